@@ -1,0 +1,61 @@
+#include "engine/Component.h"
+
+#include "engine/Entity.h"
+#include "engine/Runtime.h"
+
+namespace engine {
+
+Component::~Component() {
+  for (auto& state : routines_) {
+    state->stopped = true;
+    state->DestroyFrame();
+  }
+}
+
+Runtime& Component::runtime() const { return entity_->runtime(); }
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (!IsAlive() || !entity_->ActiveInHierarchy()) return;
+  if (enabled) {
+    runtime().ActivateComponent(*this);
+  } else if (enableCalled_) {
+    enableCalled_ = false;
+    OnDisable();
+  }
+}
+
+bool Component::IsActiveAndEnabled() const {
+  return IsAlive() && enabled_ && awoken_ && entity_->ActiveInHierarchy();
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+  if (!IsAlive() || !entity_->ActiveInHierarchy()) return RoutineHandle{};
+  return runtime().StartRoutine(*this, std::move(routine));
+}
+
+void Component::StopRoutine(const RoutineHandle& routine) {
+  auto state = routine.State();
+  if (!state || state->ownerLife != Life()) return;
+  state->stopped = true;
+  state->DestroyFrame();
+}
+
+void Component::StopAllRoutines() {
+  for (auto& state : routines_) {
+    state->stopped = true;
+    state->DestroyFrame();
+  }
+  routines_.clear();
+}
+
+size_t Component::RunningRoutineCount() const {
+  size_t count = 0;
+  for (const auto& state : routines_) {
+    if (!state->Finished()) ++count;
+  }
+  return count;
+}
+
+}  // namespace engine

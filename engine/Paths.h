@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+
+namespace engine {
+
+// Where the game keeps what it writes about itself: the log file and
+// analytics lines. $XDG_DATA_HOME/gravitag, else ~/.local/share/gravitag.
+// Only computed; whoever writes there creates it.
+std::filesystem::path DefaultDataDirectory();
+
+// Where the user's choices live: the preference store.
+// $XDG_CONFIG_HOME/gravitag, else ~/.config/gravitag. Only computed.
+std::filesystem::path DefaultConfigDirectory();
+
+}  // namespace engine

@@ -1,0 +1,188 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Entity.h"
+#include "engine/Event.h"
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "engine/Random.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+class PhysicsScene;
+
+// Builds the entities of a scene into the runtime.
+using SceneBuilder = std::function<void(Runtime&)>;
+// Builds one instance of a template at the origin and returns its root.
+using TemplateBuilder = std::function<Entity&(Runtime&)>;
+
+// Draws the scene after the frame's updates. The null backend draws nothing.
+class RenderBackend {
+ public:
+  virtual ~RenderBackend() = default;
+  virtual void Render(Runtime& runtime) = 0;
+};
+
+// Owns the entities of the running scene and runs the frame:
+//   1. Starts that are due;
+//   2. the physics steps the scaled time owes (0.02 s each, none while the
+//      time scale is 0): every FixedUpdate, the physics step, then the
+//      trigger contacts that began in it;
+//   3. due Starts of anything created by step 2, then every Update;
+//   4. routines whose wait is over (scaled or real seconds, next frame);
+//   5. rendering;
+//   6. end-of-frame routines;
+//   7. a requested scene load, then the frees of everything destroyed.
+class Runtime {
+ public:
+  Runtime();
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Random& random() { return random_; }
+  Log& log() { return log_; }
+  PreferenceStore& preferences() { return *preferences_; }
+  void SetPreferences(std::unique_ptr<PreferenceStore> store);
+  PhysicsScene& physics() { return *physics_; }
+  void SetRenderBackend(RenderBackend* backend) { renderBackend_ = backend; }
+
+  // One frame of the given real duration, stepped by hand.
+  void Step(float unscaledDtSeconds);
+  void StepFrames(int frames, float unscaledDtSeconds);
+  // Steps until the condition holds or maxSeconds of real time have been
+  // stepped; true when the condition held.
+  bool StepUntil(const std::function<bool()>& condition, float maxSeconds, float unscaledDtSeconds);
+  // One frame whose duration is the real time since the previous one.
+  void StepFromClock();
+
+  Entity& CreateEntity(std::string name);
+  // Takes effect at once: no more engine calls, weak handles read empty.
+  // Memory is freed at the end of the frame.
+  void Destroy(Entity& entity);
+  void Destroy(Component& component);
+  void MarkDontDestroyOnLoad(Entity& entity);
+
+  void RegisterTemplate(std::string name, TemplateBuilder builder);
+  bool HasTemplate(std::string_view name) const;
+  // The new root, or nullptr (with an error line) for an unknown template.
+  Entity* Instantiate(std::string_view templateName, Vec3 position, float rotationDegrees = 0.0f);
+
+  // Scenes keep their registration order as their build index.
+  void RegisterScene(std::string name, SceneBuilder builder);
+  bool HasScene(std::string_view name) const;
+  // Loads at the end of the current frame; false for an unknown scene.
+  bool LoadScene(std::string_view name);
+  // Loads at once (start-up and tests).
+  bool LoadSceneNow(std::string_view name);
+  const std::string& ActiveSceneName() const { return activeScene_; }
+  int ActiveSceneIndex() const;
+  int SceneIndex(std::string_view name) const;
+  const std::vector<std::string>& SceneNames() const { return sceneOrder_; }
+  // Raised after a scene has loaded, with its name.
+  Event<const std::string&> sceneLoaded;
+
+  // Components added while a batch is open are awoken when the outermost
+  // batch closes, after their builder has set their fields.
+  class CreationBatch {
+   public:
+    explicit CreationBatch(Runtime& runtime) : runtime_(runtime) { ++runtime_.creationDepth_; }
+    ~CreationBatch() { runtime_.EndCreation(); }
+    CreationBatch(const CreationBatch&) = delete;
+    CreationBatch& operator=(const CreationBatch&) = delete;
+
+   private:
+    Runtime& runtime_;
+  };
+
+  // Live components of type T on active entities, in creation order.
+  template <class T>
+  std::vector<T*> FindAll() const {
+    std::vector<T*> out;
+    for (const auto& e : entities_) {
+      if (!e->IsAlive() || !e->ActiveInHierarchy()) continue;
+      for (const auto& c : e->components_) {
+        if (!c->IsAlive()) continue;
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      }
+    }
+    return out;
+  }
+  template <class T>
+  T* FindFirst() const {
+    for (const auto& e : entities_) {
+      if (!e->IsAlive() || !e->ActiveInHierarchy()) continue;
+      for (const auto& c : e->components_) {
+        if (!c->IsAlive()) continue;
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      }
+    }
+    return nullptr;
+  }
+  // Active live entities with the tag, in creation order.
+  std::vector<Entity*> FindWithTag(std::string_view tag) const;
+  void FindWithTag(std::string_view tag, std::vector<Entity*>& out) const;
+  // The first active live entity with the name, or nullptr.
+  Entity* FindByName(std::string_view name) const;
+  size_t EntityCount() const;
+
+  // Scheduling of routines (used by Component and the wait types).
+  RoutineHandle StartRoutine(Component& owner, Routine routine);
+  void ResumeRoutine(const std::shared_ptr<RoutineState>& state);
+  bool InEndOfFramePhase() const { return inEndOfFrame_; }
+
+ private:
+  friend class Entity;
+  friend class Component;
+
+  void EndCreation();
+  void AwakeComponent(Component& component);
+  void ActivateComponent(Component& component);    // Awake if needed, then OnEnable
+  void DeactivateComponent(Component& component);  // OnDisable, routines stop
+  void DestroyComponentNow(Component& component);
+  void DestroyTree(Entity& entity);
+  void RunDueStarts();
+  void FixedStep();
+  void RunUpdates();
+  void RunRoutines(bool endOfFrame);
+  void FreeDestroyed();
+  void PerformSceneLoad(const std::string& name);
+  void StopRoutines(Component& component);
+
+  Time time_;
+  Random random_;
+  Log log_;
+  std::unique_ptr<PreferenceStore> preferences_;
+  std::unique_ptr<PhysicsScene> physics_;
+  RenderBackend* renderBackend_ = nullptr;  // not owned
+
+  std::vector<std::unique_ptr<Entity>> entities_;  // creation order
+  bool freeNeeded_ = false;
+  std::vector<Ref<Component>> pendingAwake_;
+  std::vector<Ref<Component>> pendingStart_;
+  int creationDepth_ = 0;
+
+  std::vector<std::shared_ptr<RoutineState>> routines_;
+  bool inEndOfFrame_ = false;
+
+  std::unordered_map<std::string, TemplateBuilder> templates_;
+  std::unordered_map<std::string, SceneBuilder> scenes_;
+  std::vector<std::string> sceneOrder_;
+  std::string activeScene_;
+  std::string pendingScene_;
+
+  bool clockStarted_ = false;
+  std::chrono::steady_clock::time_point lastClock_;
+};
+
+}  // namespace engine

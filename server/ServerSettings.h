@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace server {
+
+enum class LogLevel : std::uint8_t { Debug, Info, Warn, Error, Off };
+
+const char* ToString(LogLevel level);
+std::optional<LogLevel> ParseLogLevel(std::string_view text);
+
+// Everything the room service can be told. The defaults suit the game: ten
+// players a room, a master client sending about 120 messages a second.
+struct ServerSettings {
+  std::string listenHost = "0.0.0.0";
+  std::uint16_t listenPort = 7777;  // 0: any free port; Server::Port() tells which
+
+  std::size_t maxClients = 4000;  // ENet allows 4095 peers a host, a few kept for refusals
+  std::size_t maxRooms = 1000;
+  std::uint32_t defaultRoomCapacity = 10;  // for a create request that names none
+  std::uint32_t maxRoomCapacity = 16;
+
+  // A client that sends nothing for this long is dropped (and leaves its room).
+  double clientTimeoutSeconds = 10.0;
+
+  // Per message; larger packets are dropped unread.
+  std::size_t maxMessageBytes = 4096;
+  // Per client token buckets: a steady rate and the burst it may save up.
+  double maxMessagesPerSecond = 600.0;
+  double messageBurst = 300.0;
+  double maxBytesPerSecond = 128.0 * 1024.0;
+  double byteBurst = 64.0 * 1024.0;
+
+  // Per room.
+  std::size_t maxBufferedMessages = 20000;
+  std::size_t maxBufferedBytes = 2 * 1024 * 1024;
+  std::size_t maxViewsPerRoom = 2000;
+  std::size_t maxProcedureNames = 256;
+
+  double statsIntervalSeconds = 10.0;    // 0: no statistics lines
+  double dropLogIntervalSeconds = 10.0;  // at most one drop line per client per interval
+
+  LogLevel logLevel = LogLevel::Info;
+  // Receives every line at or above logLevel, on the server's thread. Empty:
+  // lines go to standard error.
+  std::function<void(LogLevel, std::string_view)> logSink;
+};
+
+// nullopt when the settings can be used, else what is wrong with them.
+std::optional<std::string> Validate(const ServerSettings& settings);
+
+}  // namespace server

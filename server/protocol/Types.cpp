@@ -1,0 +1,44 @@
+#include "server/protocol/Types.h"
+
+namespace net::protocol {
+
+const char* ToString(DisconnectCause cause) {
+  switch (cause) {
+    case DisconnectCause::None: return "none";
+    case DisconnectCause::ServerShutdown: return "server shutdown";
+    case DisconnectCause::Timeout: return "timed out by the server";
+    case DisconnectCause::ProtocolMismatch: return "protocol mismatch";
+    case DisconnectCause::InvalidAppVersion: return "invalid application version";
+    case DisconnectCause::ServerFull: return "server full";
+    case DisconnectCause::HandshakeMissing: return "no handshake";
+    case DisconnectCause::ClientRequest: return "client request";
+    case DisconnectCause::ConnectionLost: return "connection lost";
+    case DisconnectCause::ConnectTimeout: return "server did not answer";
+    case DisconnectCause::AddressInvalid: return "address invalid";
+    case DisconnectCause::InternalError: return "internal error";
+  }
+  return "unknown";
+}
+
+const char* ToString(JoinFailCause cause) {
+  switch (cause) {
+    case JoinFailCause::NoMatchingRoom: return "no matching room";
+    case JoinFailCause::RoomNotFound: return "room not found";
+    case JoinFailCause::RoomFull: return "room full";
+    case JoinFailCause::RoomLimit: return "room limit reached";
+    case JoinFailCause::InvalidRequest: return "invalid request";
+    case JoinFailCause::AlreadyInRoom: return "already in a room";
+  }
+  return "unknown";
+}
+
+bool IsValidName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxNameBytes) return false;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte > 0x7e) return false;
+  }
+  return true;
+}
+
+}  // namespace net::protocol
