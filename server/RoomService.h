@@ -76,7 +76,7 @@ class RoomService {
   void LogDrops(ClientSession& session, double nowSeconds);
   void CloseSession(ClientSession& session, net::protocol::DisconnectCause cause);
   void CheckTimeouts(double nowSeconds);
-  void LogStatistics(double nowSeconds);
+  void LogStatistics();
   void UpdateGauges();
 
   // Sends the writer's packet to one client, or the same packet to many.
