@@ -252,7 +252,8 @@ void RoomService::Handle(ClientSession& session, const proto::op::Hello& m) {
   session.greeted = true;
   session.appVersion = m.appVersion;
   writer.Clear();
-  proto::Encode(writer, proto::ev::Welcome{proto::kProtocolVersion, NowSeconds()});
+  proto::Encode(writer, proto::ev::Welcome{proto::kProtocolVersion, NowSeconds(),
+                                           static_cast<std::uint32_t>(settings.maxMessageBytes)});
   SendTo(session, proto::kReliableChannel, true);
 }
 

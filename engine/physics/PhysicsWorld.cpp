@@ -231,7 +231,7 @@ struct RaycastVisitor {
 };
 
 uint32_t NextGeneration(uint32_t generation) {
-  // Zero is what a default id carries, so it is never issued.
+  // Zero is what a default id carries, so it is never handed out.
   return generation == std::numeric_limits<uint32_t>::max() ? 1u : generation + 1u;
 }
 
@@ -601,8 +601,8 @@ void PhysicsWorld::SetEnabled(BodyId body, bool enabled) {
   if (target == nullptr || target->IsEnabled() == enabled) {
     return;
   }
+  // Enabling marks the world for a pair search before the next collide pass.
   target->SetEnabled(enabled);
-  pairSearchPending = true;
 }
 
 bool PhysicsWorld::IsEnabled(BodyId body) const {
@@ -647,10 +647,10 @@ void PhysicsWorld::Step(float dtSeconds) {
   }
   if (pairSearchPending) {
     // b2World::Step pairs up touched proxies before its collide pass only
-    // after SetTransform or a new fixture; proxies touched by Refilter,
-    // SetType or SetEnabled would wait for the pair search at the end of
-    // this step's solve and report their begins a step late. The world is
-    // ours and not const, so the cast only undoes GetContactManager's view.
+    // after SetTransform, a new fixture or SetEnabled; proxies touched by
+    // Refilter or SetType would wait for the pair search at the end of this
+    // step's solve and report their begins a step late. The world is ours
+    // and not const, so the cast only undoes GetContactManager's view.
     const_cast<b2ContactManager&>(world->GetContactManager()).FindNewContacts();
     pairSearchPending = false;
   }

@@ -20,10 +20,11 @@ namespace engine::physics {
 
 enum class BodyType { Static, Kinematic, Dynamic };
 
-// A weak handle to a body. Ids are never reused: once the body is destroyed
-// every call that takes its id does nothing and returns the default, even
-// after a new body has taken its slot. IsValid says only that the id was
-// issued at all; PhysicsWorld::IsValid says whether the body still exists.
+// A weak handle to a body. Once the body is destroyed every call that takes
+// its id does nothing and returns the default, even after a new body has
+// taken its slot: the slot's generation moves on, and an id would only come
+// back after 2^32 reuses of one slot. IsValid says only that the id was
+// handed out at all; PhysicsWorld::IsValid says whether the body still exists.
 struct BodyId {
   int32_t index = -1;
   uint32_t generation = 0;
@@ -77,13 +78,14 @@ struct RaycastHit {
 // Rules that come from Box2D and that the game relies on:
 // - Two shapes meet only if at least one of their bodies is dynamic: a
 //   kinematic or static trigger never sees another kinematic or static shape.
-//   Characters are therefore dynamic bodies with gravity scale 0 that never
-//   sleep, moved with SetTransform.
+//   A body that is moved only by SetTransform yet must meet everything is
+//   therefore dynamic, with gravity scale 0 and sleeping not allowed.
 // - Shapes of the same body never meet.
 // - Contacts are evaluated at the start of a step, before it moves anything.
-//   A body placed with SetTransform (or a shape added, re-layered or
-//   re-enabled) between steps reports its begin in the next Step; a body that
-//   the step itself carries into another shape reports it one step later.
+//   A body placed with SetTransform between steps (likewise a shape added or
+//   re-layered, a body re-typed or re-enabled, a matrix change) reports its
+//   begin in the next Step; a body that the step itself carries into another
+//   shape reports it one step later.
 // - Polygons, boxes and chains carry Box2D's skin of b2_polygonRadius
 //   (0.01 units), which contacts and OverlapCircle count as part of the shape.
 // - Solid bodies collide with a chain only from the right of each segment
@@ -234,8 +236,8 @@ class PhysicsWorld {
   std::array<LayerMask, kLayerCount> layerMatrix = MakeFullMatrix();
   std::vector<ContactBegin> triggerBegins;
   std::vector<ContactBegin> solidBegins;
-  // Set when shapes were touched in the broadphase in a way Box2D would only
-  // pair up at the end of the next step's solve.
+  // Set after Refilter or SetType touched proxies that Box2D would only pair
+  // up at the end of the next step's solve.
   bool pairSearchPending = false;
   // Declared before the world: the world points at them until it is gone.
   std::unique_ptr<Callbacks> callbacks;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/EventList.h"
 #include "engine/Ref.h"
 
 namespace engine {
@@ -28,12 +29,15 @@ class DeathManager : public engine::Component {
   std::vector<int> livesLeft;             // one entry per seat, after the initial spawn
   std::vector<int> deadPlayerIDList;      // most recently eliminated first
   int totalPlayers = 0;
-  std::vector<engine::Entity*> spawnPositions;  // refreshed before every spawn; valid until the next frame
+  std::vector<engine::Ref<engine::Entity>> spawnPositions;  // refreshed before every spawn
   bool gameHasEnded = false;
   bool spawnInitialPlayers = true;
   engine::Ref<engine::Entity> gameOverPlaylist;
   engine::Ref<engine::Entity> restartButton;
   engine::Ref<engine::TextLabel> timeLeftText;
+  // Runs 1.5 s after the end of the match: the level's results panel opens
+  // from here.
+  engine::EventList showStatisticsPanel;
 
   void SpawnInitialPlayers();
   void SpawnNewCharacter(int playerIndex, float waitingTime, bool isBot);

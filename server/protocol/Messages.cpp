@@ -133,7 +133,8 @@ DecodeStatus DecodeServerEvent(std::span<const std::uint8_t> packet, msgpack::zo
   switch (static_cast<Opcode>(opcode)) {
     case Opcode::Welcome: {
       ev::Welcome m;
-      (void)(r.Uint32(m.protocolVersion) && r.Float64(m.serverTimeSeconds));
+      (void)(r.Uint32(m.protocolVersion) && r.Float64(m.serverTimeSeconds) &&
+             r.Uint32(m.maxMessageBytes));
       out = m;
       return Finish(r);
     }
@@ -292,7 +293,7 @@ void EncodeState(MessageWriter& w, ViewId viewId, std::span<const Value> values)
 }
 
 void Encode(MessageWriter& w, const ev::Welcome& m) {
-  w.Op(Opcode::Welcome).Uint(m.protocolVersion).Float64(m.serverTimeSeconds);
+  w.Op(Opcode::Welcome).Uint(m.protocolVersion).Float64(m.serverTimeSeconds).Uint(m.maxMessageBytes);
 }
 void Encode(MessageWriter& w, const ev::JoinedRoom& m) {
   w.Op(Opcode::JoinedRoom)

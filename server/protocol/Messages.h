@@ -83,6 +83,7 @@ namespace ev {
 struct Welcome {
   std::uint32_t protocolVersion = kProtocolVersion;
   double serverTimeSeconds = 0.0;
+  std::uint32_t maxMessageBytes = 0;  // the server drops larger packets
 };
 struct JoinedRoom {
   std::string roomName;

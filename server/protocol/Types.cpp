@@ -1,5 +1,7 @@
 #include "server/protocol/Types.h"
 
+#include <cmath>
+
 namespace net::protocol {
 
 const char* ToString(DisconnectCause cause) {
@@ -38,6 +40,19 @@ bool IsValidName(std::string_view name) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte > 0x7e) return false;
   }
+  return true;
+}
+
+bool IsValidValue(const Value& value) {
+  if (const auto* f = std::get_if<float>(&value)) return std::isfinite(*f);
+  if (const auto* v = std::get_if<Vec3>(&value)) {
+    return std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z);
+  }
+  if (const auto* q = std::get_if<Quat>(&value)) {
+    return std::isfinite(q->x) && std::isfinite(q->y) && std::isfinite(q->z) && std::isfinite(q->w);
+  }
+  if (const auto* a = std::get_if<IntArray>(&value)) return a->size() <= kMaxIntArrayLength;
+  if (const auto* s = std::get_if<std::string>(&value)) return s->size() <= kMaxStringValueBytes;
   return true;
 }
 

@@ -128,4 +128,8 @@ inline constexpr std::size_t kMaxPacketBytes = 65536;
 // A name is 1 to kMaxNameBytes printable ASCII characters (0x20..0x7e).
 bool IsValidName(std::string_view name);
 
+// A value that the format can carry: finite floats, strings and arrays
+// within their ceilings.
+bool IsValidValue(const Value& value);
+
 }  // namespace net::protocol

@@ -1,7 +1,9 @@
 #include "engine/Preferences.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -542,10 +544,10 @@ TEST_F(FilePreferences, OpenPreferenceStoreUsesTheOverrideElseTheDefaultPath) {
   EXPECT_EQ(FilePreferenceStore::DefaultPath().filename(), "preferences.json");
 }
 
-// A writer that saves a new generation as fast as it can: a payload far
-// bigger than one write, whose every byte names its generation, and the
-// generation number beside it.
-constexpr size_t kPayloadBytes = 200 * 1024;
+// A writer that saves a new generation as fast as it can: a payload of many
+// pages, whose every byte names its generation, and the generation number
+// beside it, so a file mixing two saves cannot pass for either.
+constexpr size_t kPayloadBytes = 64 * 1024;
 
 std::string Payload(int generation) {
   std::string payload(kPayloadBytes, static_cast<char>('a' + generation % 26));
@@ -598,14 +600,54 @@ class Writer {
   pid_t pid_ = -1;
 };
 
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Waits until a file named `name` is created in the watched directory, or
+// the writer's end of `alivePipe` closes. Returns whether the file appeared.
+bool WaitForCreation(int inotifyFd, int alivePipe, const std::string& name) {
+  alignas(inotify_event) char buffer[4096];
+  while (true) {
+    pollfd waits[2] = {{inotifyFd, POLLIN, 0}, {alivePipe, POLLIN, 0}};
+    // The timeout is only a safety net for a writer that hangs; a save takes
+    // milliseconds.
+    if (::poll(waits, 2, 30000) <= 0 || (waits[1].revents & (POLLHUP | POLLIN)) != 0) {
+      return false;
+    }
+    const ssize_t got = ::read(inotifyFd, buffer, sizeof buffer);
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->len > 0 && name == event->name) {
+        return true;
+      }
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+}
+
 TEST_F(FilePreferences, WriterKilledMidSaveLeavesTheOldOrTheNewFile) {
-  // Enough rounds that some kills land inside a save (a temporary file is
-  // left behind) even where saves are quick, such as on a RAM disk.
-  constexpr int kMinRounds = 60;
-  constexpr int kMaxRounds = 200;
-  constexpr int kWantedKillsMidSave = 10;
+  // A kill right as a save creates its temporary file mostly lands inside
+  // the save; later ones land anywhere in the cycle, the rename included. On
+  // a RAM disk a save can end before the kill arrives, so the rounds go on
+  // until enough kills landed inside one.
+  constexpr int kMinRounds = 40;
+  constexpr int kMaxRounds = 150;
+  constexpr int kWantedKillsMidSave = 5;
   std::mt19937 random(20240611);
-  std::uniform_int_distribution<int> delayMicroseconds(0, 3000);
+  std::uniform_int_distribution<int> delayMicroseconds(-1500, 1500);
   int lastGeneration = 0;
   int roundsKilledMidSave = 0;
 
@@ -622,16 +664,23 @@ TEST_F(FilePreferences, WriterKilledMidSaveLeavesTheOldOrTheNewFile) {
     }
     Writer writer(pid);
     ::close(ready[1]);
-    // Wait until the writer has saved once, so the kill lands among saves
-    // rather than during its start-up.
+    const Descriptor alive(ready[0]);
+    // The first save is done before the watch starts, so the creation seen
+    // next belongs to a save in progress.
     char byte = 0;
-    const ssize_t got = ::read(ready[0], &byte, 1);
-    ::close(ready[0]);
-    ASSERT_EQ(got, 1) << "the writer failed before its first save";
-    std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+    ASSERT_EQ(::read(alive.Get(), &byte, 1), 1) << "the writer failed before its first save";
+    const Descriptor watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    ASSERT_GE(watch.Get(), 0);
+    ASSERT_GE(::inotify_add_watch(watch.Get(), directory_.Path().c_str(), IN_CREATE), 0);
+    const std::string temporaryName = "preferences.json.tmp-" + std::to_string(pid);
+    ASSERT_TRUE(WaitForCreation(watch.Get(), alive.Get(), temporaryName)) << "the writer stopped saving";
+    const int delay = delayMicroseconds(random);
+    if (delay > 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(delay));
+    }
     const int status = writer.Kill();
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer stopped on its own: " << status;
-    if (fs::exists(path_.string() + ".tmp-" + std::to_string(pid))) {
+    if (fs::exists(directory_.Path() / temporaryName)) {
       ++roundsKilledMidSave;
     }
 

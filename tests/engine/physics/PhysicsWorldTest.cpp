@@ -56,8 +56,6 @@ std::vector<std::pair<uint64_t, uint64_t>> PairsOf(std::span<const ContactBegin>
   return pairs;
 }
 
-// ---------------------------------------------------------------- contacts
-
 TEST(PhysicsWorldContacts, TriggerPlacedWithSetTransformReportsItsBeginInTheNextStep) {
   PhysicsWorld world(kNoGravity);
   const BodyId wall = world.CreateBody(BodyType::Static, {5.0f, 0.0f}, 0.0f);
@@ -248,8 +246,6 @@ TEST(PhysicsWorldContacts, SolidBodiesMeetAChainFromItsRightSideOnly) {
   }
 }
 
-// ---------------------------------------------------------------- layers
-
 TEST(PhysicsWorldLayers, MatrixDecidesWhichPairsMeet) {
   struct Case {
     int moverLayer;
@@ -343,8 +339,6 @@ TEST(PhysicsWorldLayers, ChangingTheMatrixReevaluatesPairsInTheNextStep) {
     EXPECT_THAT(world.BeganTriggerContacts(), IsEmpty());
   }
 }
-
-// ---------------------------------------------------------------- queries
 
 // A small arena: a box on layer 1, a circle on layer 2, a box on layer 3
 // right of the first, a floor chain on layer 4 and a trigger on layer 1.
@@ -441,8 +435,6 @@ TEST_F(PhysicsWorldQueries, RaycastReturnsTheClosestSolidHit) {
     EXPECT_EQ(world.ShapeUserId(actual->shape), c.expected->userId);
   }
 }
-
-// ---------------------------------------------------------------- shapes
 
 // Box2D asserts on bad geometry, so every one of these must be refused
 // before it gets there; the valid neighbours show the checks are not
@@ -563,8 +555,6 @@ TEST(PhysicsWorldShapes, PolygonKeepsItsOutlineInEitherWinding) {
   }
 }
 
-// ---------------------------------------------------------------- handles
-
 TEST(PhysicsWorldHandles, DestroyedBodyReadsInvalidAndCallsOnItAreHarmless) {
   PhysicsWorld world(kNoGravity);
   const BodyId body = world.CreateBody(BodyType::Dynamic, {1.0f, 2.0f}, 30.0f);
@@ -653,8 +643,6 @@ TEST(PhysicsWorldHandles, RemovingTouchingThingsBetweenStepsIsSafe) {
   EXPECT_EQ(world.BodyCount(), 2u);
   EXPECT_EQ(world.ShapeCount(), 2u);
 }
-
-// ---------------------------------------------------------------- bodies
 
 TEST(PhysicsWorldBodies, SetTransformWakesASleepingBodySoItsTriggerReports) {
   PhysicsWorld world(kNoGravity);

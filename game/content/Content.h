@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class Entity;
+class Runtime;
+}  // namespace engine
+
+namespace game::content {
+
+// Names of the templates and scenes the game registers.
+inline constexpr const char* kPlayerTemplate = "Player";
+inline constexpr const char* kSpawnTextTemplate = "PlayerSpawnText";
+inline constexpr const char* kPlusScoreTemplate = "PlusScoreText";
+inline constexpr const char* kHitParticlesTemplate = "PlayerHitParticles";
+inline constexpr const char* kDeathParticlesTemplate = "PlayerDeathParticles";
+
+// The collision layer matrix of the game's content.
+void SetUpLayers(engine::Runtime& runtime);
+
+// The character and its effect templates.
+void RegisterCharacterTemplates(engine::Runtime& runtime);
+
+// The registries that live across scenes (settings, colours, statistics).
+// Later copies remove themselves, so every scene may carry them.
+void BuildRegistries(engine::Runtime& runtime);
+
+// A closed box with a block in the middle and two spawn points.
+engine::Entity& BuildTestArena(engine::Runtime& runtime);
+
+// The names of the arenas a level can be played in.
+std::vector<std::string> ArenaNames();
+// Builds the named arena; false when there is none of that name.
+bool BuildArena(engine::Runtime& runtime, const std::string& name);
+
+// Registers every level scene ("Level_" + arena name) and the templates.
+void RegisterLevels(engine::Runtime& runtime);
+std::string LevelSceneName(const std::string& arenaName);
+
+}  // namespace game::content

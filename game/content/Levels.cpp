@@ -1,0 +1,158 @@
+#include <memory>
+#include <string>
+
+#include "engine/Runtime.h"
+#include "engine/animation/Animator.h"
+#include "engine/render/TextLabel.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "game/behaviours/SetValueFalse.h"
+#include "game/content/Content.h"
+#include "game/match/DeathManager.h"
+#include "game/match/KillFeedDisplay.h"
+#include "game/match/KillFeedManager.h"
+#include "game/match/PlayerControlButton.h"
+#include "game/match/PlayerCountManager.h"
+#include "game/match/PlayerScoreText.h"
+#include "game/match/ReadyButton.h"
+#include "game/match/StatisticsManager.h"
+#include "game/menu/ColorManager.h"
+
+namespace game::content {
+
+namespace {
+
+// Reference screen of the overlay: 1920 by 1080 points, origin bottom left.
+constexpr float kScreenWidth = 1920.0f;
+constexpr float kScreenHeight = 1080.0f;
+
+engine::Color Hex(uint32_t rgb) {
+  return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+          static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f};
+}
+
+// Ten seat colours that stay apart from each other and from white (bots) on
+// the dark arena, and two team colours.
+const uint32_t kSeatColors[kMaxSeats] = {0xFF4D4D, 0x4DA6FF, 0xFFD23F, 0x5CE65C, 0xFF8C1A,
+                                         0xB266FF, 0x33E0E0, 0xFF66C4, 0xA3E635, 0xC8A27A};
+const uint32_t kTeamColors[2] = {0xFF6B4A, 0x4AC8FF};
+
+engine::Entity& OverlayText(engine::Runtime& rt, const char* name, engine::Vec2 at, float size, const std::string& text) {
+  engine::Entity& e = rt.CreateEntity(name);
+  e.transform().localPosition = engine::Vec3{at};
+  auto& label = e.AddComponent<engine::TextLabel>();
+  label.screenSpace = true;
+  label.fontSize = size;
+  label.text = text;
+  return e;
+}
+
+void BuildScoreLabels(engine::Runtime& rt) {
+  for (int seat = 0; seat < kMaxSeats; ++seat) {
+    const float x = 120.0f + seat * (kScreenWidth - 240.0f) / (kMaxSeats - 1);
+    engine::Entity& e = OverlayText(rt, "PlayerScoreText", {x, kScreenHeight - 50.0f}, 44.0f, "0");
+    e.AddComponent<PlayerScoreText>().playerID = seat;
+  }
+}
+
+void BuildKillFeed(engine::Runtime& rt) {
+  engine::Entity& feed = rt.CreateEntity("KillFeed");
+  auto& manager = feed.AddComponent<KillFeedManager>();
+  for (int slot = 0; slot < 3; ++slot) {
+    engine::Entity& e = rt.CreateEntity("KillFeedSlot");
+    e.SetParent(&feed);
+    auto& animator = e.AddComponent<engine::Animator>();
+    animator.AddState("Closed");
+    auto& shown = animator.AddState("Shown", 1.2f);
+    shown.nextWhenDone = "Closed";
+    // The flag falls back as soon as the slot shows, so it can open again.
+    auto reset = std::make_unique<SetValueFalse>();
+    reset->parameterName = "isOpen";
+    shown.behaviours.push_back(std::move(reset));
+    animator.AddTransition({"", "Shown", {{"isOpen", false, true, 0}}});
+    auto& display = e.AddComponent<KillFeedDisplay>();
+    const float y = kScreenHeight - 140.0f - slot * 70.0f;
+    for (int side = 0; side < 2; ++side) {
+      engine::Entity& icon = rt.CreateEntity(side == 0 ? "Killer" : "Victim");
+      icon.SetParent(&e);
+      auto& image = icon.AddComponent<engine::Image>();
+      image.rect = {{kScreenWidth - 200.0f + side * 110.0f, y}, {60.0f, 60.0f}};
+      (side == 0 ? display.killerImage : display.victimImage) = image;
+    }
+    manager.feedDisplays.emplace_back(&display);
+  }
+}
+
+void BuildControlButtons(engine::Runtime& rt) {
+  for (int seat = 0; seat < kMaxSeats; ++seat) {
+    engine::Entity& e = rt.CreateEntity("PlayerControlButton");
+    auto& image = e.AddComponent<engine::Image>();
+    const float x = 96.0f + seat * (kScreenWidth - 192.0f) / (kMaxSeats - 1);
+    image.rect = {{x, 80.0f}, {150.0f, 110.0f}};
+    auto& button = e.AddComponent<engine::Button>();
+    auto& control = e.AddComponent<PlayerControlButton>();
+    control.controlID = seat;
+    engine::Ref<PlayerControlButton> handle = control;
+    button.onClick.Add([handle] {
+      if (handle) handle->HandleClick();
+    });
+  }
+}
+
+void BuildReadyButton(engine::Runtime& rt) {
+  engine::Entity& e = OverlayText(rt, "ReadyButton", {kScreenWidth / 2, kScreenHeight / 2}, 96.0f, "Ready?");
+  auto& image = e.AddComponent<engine::Image>();
+  image.rect = {{kScreenWidth / 2, kScreenHeight / 2}, {520.0f, 200.0f}};
+  image.color = {0.1f, 0.1f, 0.15f, 0.85f};
+  auto& button = e.AddComponent<engine::Button>();
+  auto& ready = e.AddComponent<ReadyButton>();
+  engine::Ref<ReadyButton> handle = ready;
+  button.onClick.Add([handle] {
+    if (handle) handle->SetReady();
+  });
+}
+
+void BuildMatchController(engine::Runtime& rt) {
+  engine::Entity& e = rt.CreateEntity("DeathManager");
+  e.AddComponent<DeathManager>().playerTemplate = kPlayerTemplate;
+  // The clock label under the controller shows the last ten seconds.
+  engine::Entity& clock = OverlayText(rt, "TimeLeftText", {kScreenWidth / 2, kScreenHeight - 130.0f}, 80.0f, "");
+  clock.SetParent(&e);
+}
+
+}  // namespace
+
+void BuildRegistries(engine::Runtime& runtime) {
+  engine::Entity& settings = runtime.CreateEntity("PlayerCountManager");
+  settings.AddComponent<PlayerCountManager>();
+
+  engine::Entity& colors = runtime.CreateEntity("ColorManager");
+  auto& colorManager = colors.AddComponent<ColorManager>();
+  for (uint32_t rgb : kSeatColors) colorManager.originalColors.push_back(Hex(rgb));
+  colorManager.playerColors = colorManager.originalColors;
+  for (uint32_t rgb : kTeamColors) colorManager.teamColors.push_back(Hex(rgb));
+  for (int seat = 0; seat < kMaxSeats; ++seat) colorManager.playerWeapons.push_back("weapon" + std::to_string(seat));
+
+  engine::Entity& stats = runtime.CreateEntity("StatisticsManager");
+  stats.AddComponent<StatisticsManager>();
+}
+
+std::string LevelSceneName(const std::string& arenaName) { return "Level_" + arenaName; }
+
+void RegisterLevels(engine::Runtime& runtime) {
+  RegisterCharacterTemplates(runtime);
+  for (const std::string& arena : ArenaNames()) {
+    runtime.RegisterScene(LevelSceneName(arena), [arena](engine::Runtime& rt) {
+      SetUpLayers(rt);
+      BuildRegistries(rt);
+      BuildArena(rt, arena);
+      BuildScoreLabels(rt);
+      BuildKillFeed(rt);
+      BuildControlButtons(rt);
+      BuildReadyButton(rt);
+      BuildMatchController(rt);
+    });
+  }
+}
+
+}  // namespace game::content

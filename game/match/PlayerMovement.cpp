@@ -1,0 +1,330 @@
+#include "game/match/PlayerMovement.h"
+
+#include <algorithm>
+
+#include "engine/Runtime.h"
+#include "engine/animation/Animator.h"
+#include "engine/physics/PhysicsScene.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TextLabel.h"
+#include "game/match/BotMovement.h"
+#include "game/match/DeathManager.h"
+#include "game/match/KillFeedManager.h"
+#include "game/match/PlayerControlButton.h"
+#include "game/match/PlayerCountManager.h"
+#include "game/match/PlayerScoreText.h"
+#include "game/match/StatisticsManager.h"
+#include "game/menu/ColorManager.h"
+#include "game/menu/PlayerColor.h"
+
+namespace game {
+
+namespace {
+
+// Below this fall speed a switch is still allowed.
+constexpr float kMaxSwitchFallSpeed = 4.0f;          // units per second
+constexpr float kStuckCheckSeconds = 0.1f;
+constexpr float kStuckDistanceUnits = 0.2f;
+constexpr float kUnstuckProbeOffsetUnits = 0.2f;
+constexpr float kUnstuckProbeLengthUnits = 1.5f;
+constexpr float kUnstuckNudgeUnits = 0.5f;
+constexpr float kGroundProbeSpreadUnits = 0.2f;
+constexpr float kGroundProbeLengthUnits = 1.5f;
+constexpr float kGroundFallbackProbeLengthUnits = 5.0f;
+constexpr float kMaxGroundSpanUnits = 1.3f;
+constexpr float kTeleportCooldownSeconds = 0.5f;
+constexpr float kRemovalDelaySeconds = 1.0f;
+constexpr float kRespawnDelaySeconds = 1.0f;
+constexpr float kTeamMarkerAlpha = 0.15f;
+constexpr int kBotCatchPoints = 1;
+constexpr int kHumanCatchPoints = 3;
+
+float AngleTowards(engine::Vec2 from, engine::Vec2 to) { return engine::AngleDegrees(to - from); }
+
+engine::TextLabel* FirstLabel(engine::Entity& root) { return root.GetComponentInChildren<engine::TextLabel>(); }
+
+}  // namespace
+
+engine::Vec2 PlayerMovement::Down() const { return -transform().Up(); }
+
+void PlayerMovement::PlayState(const char* stateName) {
+  if (myAnimator) myAnimator->Play(stateName);
+}
+
+void PlayerMovement::MoveToLayer(int layer) { entity().SetLayer(layer); }
+
+void PlayerMovement::Start() {
+  normalSpeed = currentSpeed;
+  centerPoint = {0.0f, 0.0f};
+  myAnimator = entity().GetComponent<engine::Animator>();
+  myBody = entity().GetComponent<engine::Rigidbody>();
+  oldPosition = transform().Position();
+
+  // Feet towards the centre, whatever the orientation options say.
+  transform().SetRotationDegrees(90.0f + AngleTowards(transform().Position().xy(), centerPoint));
+
+  engine::Runtime& rt = runtime();
+  const int humans = PlayerCountManager::instance ? PlayerCountManager::instance->playerCount : 0;
+  for (PlayerControlButton* button : rt.FindAll<PlayerControlButton>()) {
+    if (button->controlID == playerID && button->controlID < humans) button->SetPlayerToControl(*this);
+  }
+  for (PlayerScoreText* label : rt.FindAll<PlayerScoreText>()) {
+    if (label->playerID != playerID) continue;
+    myScoreText = label;
+    label->EnableText();
+  }
+  if (!playerSpawnTextTemplate.empty()) {
+    if (engine::Entity* spawnText = rt.Instantiate(playerSpawnTextTemplate, transform().Position(), 0.0f)) {
+      if (engine::TextLabel* label = FirstLabel(*spawnText)) {
+        label->color = ColorManager::instance ? ColorManager::instance->GetPlayerColorAndWhiteForBots(playerID)
+                                              : engine::Color::White();
+        label->text = "P" + std::to_string(playerID + 1);
+      }
+    }
+  }
+  if (PlayerCountManager::instance && PlayerCountManager::instance->isTeamGame) {
+    teamID = playerID & 1;
+    if (engine::Entity* marker = teamIndicatorParticles.get()) {
+      if (auto* particles = marker->GetComponent<engine::ParticleSystem>()) {
+        const engine::Color team = ColorManager::instance ? ColorManager::instance->GetTeamColor(teamID)
+                                                          : engine::Color::White();
+        particles->startColor = team.WithAlpha(kTeamMarkerAlpha);
+      }
+      marker->SetActive(true);
+    }
+  }
+}
+
+void PlayerMovement::FixedUpdate() {
+  const float stepSeconds = runtime().time().FixedDeltaTime();
+  engine::PhysicsScene& physics = runtime().physics();
+
+  const engine::Vec2 feet = groundCheck ? groundCheck->transform().Position().xy() : transform().Position().xy();
+  isGrounded = physics.OverlapCircle(feet, groundRadius, groundLayerMask);
+
+  CalculateRotation();
+  if (!canMove) return;
+
+  if (!isDead) {
+    transform().TranslateLocalAxes({std::min(currentSpeed, maxSpeed) * stepSeconds, 0.0f});
+    CheckForStuckPlayer();
+  }
+  if (isGrounded) {
+    gravityMoveSpeed = 0.0f;
+    wasGrounded = true;
+  } else {
+    gravityMoveSpeed += gravity * stepSeconds;
+  }
+  const engine::Vec2 fallDirection = gravitySwitched ? transform().Up() : Down();
+  transform().TranslateWorld(engine::Vec3{fallDirection * (gravityMoveSpeed * stepSeconds)});
+}
+
+void PlayerMovement::CalculateRotation() {
+  const engine::Vec2 position = transform().Position().xy();
+  if (rotateTowardsCenter) transform().SetRotationDegrees(90.0f + AngleTowards(position, centerPoint));
+  if (!rotateTowardsGround) return;
+
+  engine::PhysicsScene& physics = runtime().physics();
+  const engine::Vec2 right = transform().Right();
+  const engine::Vec2 rear = position - right * kGroundProbeSpreadUnits;
+  const engine::Vec2 front = position + right * kGroundProbeSpreadUnits;
+  const engine::Vec2 probe = transform().localScale.y > 0.0f ? Down() : transform().Up();
+  auto rearHit = physics.Raycast(rear, probe, kGroundProbeLengthUnits, groundLayerMask);
+  auto frontHit = physics.Raycast(front, probe, kGroundProbeLengthUnits, groundLayerMask);
+  if (!rearHit || !frontHit) {
+    // Both orientations probe upwards here, as the design has it.
+    rearHit = physics.Raycast(rear, transform().Up(), kGroundFallbackProbeLengthUnits, groundLayerMask);
+    frontHit = physics.Raycast(front, transform().Up(), kGroundFallbackProbeLengthUnits, groundLayerMask);
+    if (!rearHit || !frontHit) return;
+  }
+  const engine::Vec2 span = frontHit->point - rearHit->point;
+  if (span.Length() < kMaxGroundSpanUnits) transform().SetRotationDegrees(engine::AngleDegrees(span));
+}
+
+void PlayerMovement::SwitchGravity() {
+  if (isDead || !canMove || !isFree) return;
+  if (!isGrounded && !wasGrounded) return;
+  if (!(gravityMoveSpeed < kMaxSwitchFallSpeed)) return;
+  gravitySwitched = !gravitySwitched;
+  transform().localScale.y = -transform().localScale.y;
+  wasGrounded = false;
+}
+
+void PlayerMovement::CheckForStuckPlayer() {
+  positionCheckT -= runtime().time().FixedDeltaTime();
+  if (positionCheckT > 0.0f) return;
+  positionCheckT = kStuckCheckSeconds;
+  const engine::Vec3 now = transform().Position();
+  const float moved = engine::Distance(oldPosition.xy(), now.xy());
+  oldPosition = now;
+  if (moved < kStuckDistanceUnits) UnstuckPlayer();
+}
+
+void PlayerMovement::UnstuckPlayer() {
+  const engine::Vec2 origin = transform().Position().xy() + Down() * kUnstuckProbeOffsetUnits;
+  const bool obstacleAhead =
+      runtime().physics().Raycast(origin, transform().Right(), kUnstuckProbeLengthUnits, groundLayerMask).has_value();
+  runtime().log().Info("trying to get unstuck");
+  const engine::Vec2 nudge = obstacleAhead ? transform().Up() : Down();
+  transform().TranslateWorld(engine::Vec3{nudge * kUnstuckNudgeUnits});
+}
+
+void PlayerMovement::KillOtherPlayer(PlayerMovement& otherPlayer, bool killedByBot) {
+  if (PlayerCountManager::instance && PlayerCountManager::instance->isTeamGame && teamID == otherPlayer.teamID) return;
+  StartRoutine(WaitAndKillOtherPlayer());
+  playerToKill = otherPlayer;
+  otherPlayer.InterruptPlayer();
+  // A template without a catching area pulls the victim to the catcher itself.
+  otherPlayer.KillThisPlayer(myKillArea ? *myKillArea : entity(), killedByBot);
+  PlayState("Player_HitPlayer");
+}
+
+engine::Routine PlayerMovement::WaitAndKillOtherPlayer() {
+  isHittingSomeone = true;
+  canMove = false;
+  co_await engine::WaitSeconds(playerKillingTime);
+
+  if (!isFree || !isHittingSomeone) co_return;  // caught or interrupted meanwhile
+  isHittingSomeone = false;
+  canMove = true;
+  PlayerMovement* victim = playerToKill.get();
+  if (!victim) co_return;  // the victim left the arena before the catch completed
+  const int victimID = victim->playerID;
+  const int points = victim->entity().GetComponent<BotMovement>() ? kBotCatchPoints : kHumanCatchPoints;
+
+  engine::Runtime& rt = runtime();
+  if (!plusScoreTextTemplate.empty()) {
+    if (engine::Entity* popup = rt.Instantiate(plusScoreTextTemplate, transform().Position(), transform().RotationDegrees())) {
+      if (engine::TextLabel* label = FirstLabel(*popup)) {
+        const PlayerColor* color = entity().GetComponent<PlayerColor>();
+        label->color = color ? color->myColor : engine::Color::White();
+        label->text = "+" + std::to_string(points);
+      }
+    }
+    if (StatisticsManager::Instance) StatisticsManager::Instance->IncreasePlayerScore(playerID, points);
+  }
+  if (StatisticsManager* stats = StatisticsManager::Instance.get()) {
+    stats->AddListItem(playerID, victimID);
+    if (PlayerCountManager::instance && PlayerCountManager::instance->isTeamGame) stats->AddTeamScore(teamID, points);
+  }
+  if (KillFeedManager* feed = rt.FindFirst<KillFeedManager>()) feed->ShowKillFeed(playerID, victimID);
+  if (!(DeathManager::instance && DeathManager::instance->gameHasEnded)) PlayState("Player_Run");
+}
+
+void PlayerMovement::InterruptPlayer() {
+  if (PlayerMovement* held = playerToKill.get()) held->LetPlayerFree();
+  isHittingSomeone = false;
+}
+
+void PlayerMovement::LetPlayerFree() {
+  if (isDead) return;
+  isHittingSomeone = false;
+  canMove = true;
+  isFree = true;
+  MoveToLayer(kRunningPlayerLayer);
+  PlayState("Player_Run");
+}
+
+void PlayerMovement::KillThisPlayer(engine::Entity& killedByObject, bool killedByBot) {
+  canMove = false;
+  isFree = false;
+  PlayState("Player_GetHit");
+  MoveToLayer(kCaughtPlayerLayer);
+  StartRoutine(WaitAndKillThisPlayer(killedByObject, killedByBot));
+}
+
+engine::Routine PlayerMovement::WaitAndKillThisPlayer(engine::Ref<engine::Entity> killedByObject, bool /*killedByBot*/) {
+  float t = 0.0f;
+  while (true) {
+    if (t >= playerKillingTime) {
+      if (isFree || isDead) {
+        MoveToLayer(kRunningPlayerLayer);
+        co_return;
+      }
+      break;
+    }
+    if (isFree) {
+      MoveToLayer(kRunningPlayerLayer);
+      co_return;
+    }
+    const float dt = runtime().time().DeltaTime();
+    t += dt;
+    if (engine::Entity* area = killedByObject.get()) {
+      const engine::Vec3 gap = area->transform().Position() - transform().Position();
+      transform().TranslateWorld(engine::Vec3{gap.xy() * (2.0f * dt)});
+    } else {
+      // The catcher is gone: the victim runs on.
+      canMove = true;
+      isFree = true;
+      PlayState("Player_Run");
+    }
+    co_await engine::EndOfFrame();
+  }
+
+  // Caught for good.
+  isDead = true;
+  engine::Runtime& rt = runtime();
+  if (DeathManager* match = DeathManager::instance.get()) match->SpawnNewCharacter(playerID, kRespawnDelaySeconds, isBot);
+  StartRoutine(DestroyAfter(kRemovalDelaySeconds));
+  if (engine::Entity* area = killedByObject.get()) {
+    if (PlayerMovement* catcher = area->GetComponentInParent<PlayerMovement>()) gravitySwitched = catcher->gravitySwitched;
+  }
+  currentSpeed = 0.0f;
+  canMove = true;
+  if (!playerHitParticles.empty()) rt.Instantiate(playerHitParticles, transform().Position(), 0.0f);
+  for (PlayerControlButton* button : rt.FindAll<PlayerControlButton>()) {
+    if (button->controlID == playerID) button->DeactivateButton();
+  }
+  for (PlayerScoreText* label : rt.FindAll<PlayerScoreText>()) {
+    if (label->playerID == playerID) label->UpdateScore();
+  }
+}
+
+engine::Routine PlayerMovement::DestroyAfter(float seconds) {
+  co_await engine::WaitSeconds(seconds);
+  DestroyPlayer();
+}
+
+void PlayerMovement::DestroyPlayer() {
+  if (!playerDeathParticles.empty()) runtime().Instantiate(playerDeathParticles, transform().Position(), 0.0f);
+  runtime().Destroy(entity());
+}
+
+void PlayerMovement::AddSpeed(float value, float time) { StartRoutine(AddSpeedAndTakeAwayAgain(value, time)); }
+
+engine::Routine PlayerMovement::AddSpeedAndTakeAwayAgain(float value, float time) {
+  currentSpeed += value;
+  co_await engine::WaitSeconds(time);
+  currentSpeed -= value;
+  if (currentSpeed < normalSpeed) currentSpeed = normalSpeed;
+}
+
+void PlayerMovement::AddShieldTime(float time) { StartRoutine(AddShieldTimeAndTakeAwayAgain(time)); }
+
+engine::Routine PlayerMovement::AddShieldTimeAndTakeAwayAgain(float time) {
+  isShielded = true;
+  shieldTime += time;
+  if (shieldIndicatorParticles) shieldIndicatorParticles->SetActive(true);
+  co_await engine::WaitSeconds(time);
+  shieldTime -= time;
+  if (shieldTime <= 0.0f) {
+    shieldTime = 0.0f;
+    isShielded = false;
+    if (shieldIndicatorParticles) shieldIndicatorParticles->SetActive(false);
+  }
+}
+
+void PlayerMovement::TeleportPlayer(engine::Entity& teleportExit) {
+  if (!canBeTeleported) return;
+  canBeTeleported = false;
+  transform().SetPosition(teleportExit.transform().Position());
+  StartRoutine(WaitAndSetTeleportReady());
+}
+
+engine::Routine PlayerMovement::WaitAndSetTeleportReady() {
+  co_await engine::WaitSeconds(kTeleportCooldownSeconds);
+  canBeTeleported = true;
+}
+
+}  // namespace game
