@@ -16,8 +16,9 @@ namespace {
 
 std::string_view LevelName(LogLevel level) { return level == LogLevel::Error ? "error" : "info"; }
 
-// Keeps one entry on one line: a newline inside a line (or an escape
-// sequence from a player's name) must not look like a second entry.
+// Keeps one entry on one line and the terminal sane: a newline inside a text
+// must not pass for a second entry, nor an escape sequence in a player's name
+// recolour the terminal.
 void AppendEscaped(std::string& out, std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);

@@ -16,8 +16,8 @@ class Log;
 // Ints, floats and strings by key, the user's choices that outlive a run.
 // Values are typed: a get of one type on a key that holds another type returns
 // the default, and a set replaces both value and type. Floats must be finite
-// (a file cannot hold NaN or infinity); a set with one is refused and the key
-// keeps what it held. Main thread only.
+// (a file cannot hold NaN or infinity); a set with one is refused, the key
+// keeps what it held and the file store logs an error line. Main thread only.
 class PreferenceStore {
  public:
   virtual ~PreferenceStore() = default;

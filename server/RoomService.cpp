@@ -95,9 +95,16 @@ void RoomService::Close() {
     enet_peer_disconnect(peer, static_cast<enet_uint32>(DisconnectCause::ServerShutdown));
   }
   // Give the disconnect commands a moment to be acknowledged.
+  const auto anyDisconnecting = [this] {
+    for (std::size_t i = 0; i < host->peerCount; ++i) {
+      if (host->peers[i].state == ENET_PEER_STATE_DISCONNECTING) return true;
+    }
+    return false;
+  };
   const double deadline = NowSeconds() + 0.2;
   ENetEvent event;
-  while (host->connectedPeers > 0 && NowSeconds() < deadline) {
+  enet_host_flush(host);
+  while (anyDisconnecting() && NowSeconds() < deadline) {
     if (enet_host_service(host, &event, 10) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) {
       enet_packet_destroy(event.packet);
     }

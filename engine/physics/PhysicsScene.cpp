@@ -50,7 +50,7 @@ void PhysicsScene::Register(Rigidbody& body) {
   body.body_ = world_->CreateBody(body.bodyType, t.Position().xy(), t.RotationDegrees());
   body.syncedPosition_ = t.Position().xy();
   body.syncedRotationDegrees_ = t.RotationDegrees();
-  world_->SetFixedRotation(body.body_, body.fixedRotation);
+  world_->SetFixedRotation(body.body_, body.fixedRotation || body.followTransform);
   if (body.followTransform) {
     world_->SetGravityScale(body.body_, 0.0f);
     world_->SetSleepingAllowed(body.body_, false);
@@ -199,6 +199,12 @@ void PhysicsScene::SyncBodiesToWorld() {
     const Transform& t = rb->entity().transform();
     const Vec2 position = t.Position().xy();
     const float rotation = t.RotationDegrees();
+    if (rb->followTransform) {
+      // Only the transform moves these bodies; the step may push them out
+      // of solid shapes, nothing else.
+      world_->SetLinearVelocity(rb->body_, {0.0f, 0.0f});
+      world_->SetAngularVelocityDegrees(rb->body_, 0.0f);
+    }
     if (position == rb->syncedPosition_ && rotation == rb->syncedRotationDegrees_) continue;
     world_->SetTransform(rb->body_, position, rotation);
     rb->syncedPosition_ = position;
@@ -208,10 +214,17 @@ void PhysicsScene::SyncBodiesToWorld() {
 
 void PhysicsScene::SyncBodiesFromWorld() {
   for (Rigidbody* rb : bodies_) {
-    if (rb->followTransform || rb->bodyType == physics::BodyType::Static) continue;
+    if (rb->bodyType == physics::BodyType::Static) continue;
     if (!world_->IsAwake(rb->body_)) continue;
     Transform& t = rb->entity().transform();
     const Vec2 position = world_->Position(rb->body_);
+    if (rb->followTransform) {
+      // The solver may have pushed the body out of a wall; rotation stays
+      // the transform's.
+      if (!(position == rb->syncedPosition_)) t.SetPosition({position, t.Position().z});
+      rb->syncedPosition_ = t.Position().xy();
+      continue;
+    }
     const float rotation = world_->AngleDegrees(rb->body_);
     t.SetPosition({position, t.Position().z});
     if (!rb->fixedRotation) t.SetRotationDegrees(rotation);

@@ -10,10 +10,12 @@ namespace engine {
 // without a body of their own are its shapes.
 //
 // With `followTransform` the body goes wherever the transform is put before
-// every step and the step never moves it back: that is how characters move by
-// direct position changes yet still take part in trigger contacts. Such a body
-// is dynamic (two kinematic bodies never meet in the physics engine), with no
-// gravity, and never sleeps.
+// every step, with no velocity of its own; the step only pushes its solid
+// shapes out of other solid shapes, and the transform takes that correction.
+// That is how characters move by direct position changes, are kept out of
+// walls, and still take part in trigger contacts. Such a body is dynamic (two
+// kinematic bodies never meet in the physics engine), without gravity, never
+// sleeps, and keeps the rotation its transform gives it.
 class Rigidbody : public Component {
  public:
   physics::BodyType bodyType = physics::BodyType::Dynamic;

@@ -44,9 +44,11 @@ engine::Entity& BuildCharacter(engine::Runtime& rt) {
 
   auto& body = root.AddComponent<engine::Rigidbody>();
   body.followTransform = true;
+  // Solid, so the physics step keeps the character out of walls; other
+  // characters are on layers that never push it.
   auto& bodyShape = root.AddComponent<engine::CircleCollider>();
-  bodyShape.isTrigger = true;
   bodyShape.radius = kBodyRadiusUnits;
+  bodyShape.friction = 0.0f;
 
   auto& sprite = root.AddComponent<engine::SpriteRenderer>();
   sprite.shape = engine::SpriteShape::Capsule;
@@ -64,6 +66,9 @@ engine::Entity& BuildCharacter(engine::Runtime& rt) {
   movement.currentSpeed = kRunSpeedUnitsPerSecond;
   movement.gravity = kGravityUnitsPerSecondSquared;
   movement.groundLayerMask = kGroundMask;
+  // Surfaces of every shape: follow the ground below, face the centre in the
+  // air and round convex corners.
+  movement.rotateTowardsGround = true;
   movement.playerHitParticles = kHitParticlesTemplate;
   movement.playerDeathParticles = kDeathParticlesTemplate;
   movement.plusScoreTextTemplate = kPlusScoreTemplate;
@@ -127,8 +132,10 @@ void SetUpLayers(engine::Runtime& runtime) {
   for (int a = 0; a < 32; ++a) {
     for (int b = 0; b < 32; ++b) physics.SetLayersCollide(a, b, false);
   }
-  // Only the contacts the game listens to: catching areas on running
-  // characters, pickups on characters. Ground is found by queries.
+  // Only the contacts the game needs: characters against solid level parts,
+  // catching areas on running characters, pickups on characters.
+  physics.SetLayersCollide(kRunningPlayerLayer, kArenaLayer, true);
+  physics.SetLayersCollide(kCaughtPlayerLayer, kArenaLayer, true);
   physics.SetLayersCollide(kCatchingAreaLayer, kRunningPlayerLayer, true);
   physics.SetLayersCollide(kPickupLayer, kRunningPlayerLayer, true);
   physics.SetLayersCollide(kPickupLayer, kCaughtPlayerLayer, true);

@@ -40,8 +40,8 @@ class Recorder : public Component {
 };
 
 TEST(Lifecycle, RunsCallsInTheDocumentedFrameOrder) {
+  std::vector<std::string> calls;  // outlives the runtime, which tears its entities down
   Runtime runtime;
-  std::vector<std::string> calls;
 
   Entity& wall = runtime.CreateEntity("wall");
   wall.AddComponent<BoxCollider>().size = {1.0f, 1.0f};
@@ -77,8 +77,8 @@ TEST(Lifecycle, RunsCallsInTheDocumentedFrameOrder) {
 }
 
 TEST(Lifecycle, DestroyTakesEffectAtOnceAndFreesAtTheEndOfTheFrame) {
+  std::vector<std::string> calls;  // outlives the runtime, which tears its entities down
   Runtime runtime;
-  std::vector<std::string> calls;
   Entity& e = runtime.CreateEntity("doomed");
   Recorder& recorder = e.AddComponent<Recorder>(calls);
   Entity& child = runtime.CreateEntity("child");
@@ -101,8 +101,8 @@ TEST(Lifecycle, DestroyTakesEffectAtOnceAndFreesAtTheEndOfTheFrame) {
 }
 
 TEST(Lifecycle, DestroyingOneComponentKeepsTheEntity) {
+  std::vector<std::string> calls;  // outlives the runtime, which tears its entities down
   Runtime runtime;
-  std::vector<std::string> calls;
   Entity& e = runtime.CreateEntity("keeper");
   Recorder& recorder = e.AddComponent<Recorder>(calls);
   runtime.Step(0.02f);
@@ -115,8 +115,8 @@ TEST(Lifecycle, DestroyingOneComponentKeepsTheEntity) {
 }
 
 TEST(Lifecycle, DeactivatedEntityGetsNoCallsAndItsRoutinesStop) {
+  std::vector<std::string> calls;  // outlives the runtime, which tears its entities down
   Runtime runtime;
-  std::vector<std::string> calls;
   Entity& parent = runtime.CreateEntity("parent");
   Entity& e = runtime.CreateEntity("child");
   e.SetParent(&parent);
@@ -140,8 +140,8 @@ TEST(Lifecycle, DeactivatedEntityGetsNoCallsAndItsRoutinesStop) {
 }
 
 TEST(Lifecycle, EntityCreatedInactiveAwakesWhenFirstActivated) {
+  std::vector<std::string> calls;  // outlives the runtime, which tears its entities down
   Runtime runtime;
-  std::vector<std::string> calls;
   Entity* e = nullptr;
   {
     Runtime::CreationBatch batch(runtime);
@@ -158,8 +158,8 @@ TEST(Lifecycle, EntityCreatedInactiveAwakesWhenFirstActivated) {
 }
 
 TEST(Lifecycle, DisabledComponentSkipsFrameCallsButKeepsItsRoutines) {
+  std::vector<std::string> calls;  // outlives the runtime, which tears its entities down
   Runtime runtime;
-  std::vector<std::string> calls;
   Entity& e = runtime.CreateEntity("e");
   Recorder& recorder = e.AddComponent<Recorder>(calls);
   runtime.Step(0.02f);

@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -22,6 +21,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,9 +38,10 @@ class TempDirectory {
  public:
   TempDirectory() {
     std::string pattern = (fs::temp_directory_path() / "gravitag-prefs-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) {
-      path_ = pattern;
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("cannot create a temporary directory");
     }
+    path_ = pattern;
   }
   ~TempDirectory() {
     std::error_code ec;
@@ -220,10 +221,13 @@ TEST_P(AnyPreferenceStore, DeleteKeyRemovesOneAndDeleteAllRemovesEvery) {
   for (const Entry& entry : AwkwardEntries()) {
     Set(*store_, entry);
   }
+  ASSERT_EQ(AwkwardEntries()[0].key, "PlayerCount");
   store_->DeleteKey("PlayerCount");
   store_->DeleteKey("never set");
   ExpectAbsent(*store_, "PlayerCount");
-  ExpectHolds(*store_, AwkwardEntries()[1]);
+  for (size_t i = 1; i < AwkwardEntries().size(); ++i) {
+    ExpectHolds(*store_, AwkwardEntries()[i]);
+  }
 
   store_->DeleteAll();
   for (const Entry& entry : AwkwardEntries()) {
@@ -328,6 +332,14 @@ TEST_F(FilePreferences, RewritesTheFileOnlyWhenSomethingChanged) {
   EXPECT_TRUE(Errors(log_).empty());
 }
 
+std::string UtcStamp(std::time_t when) {
+  std::tm utc{};
+  gmtime_r(&when, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  return stamp;
+}
+
 struct CorruptCase {
   const char* name = "";
   std::string bytes;
@@ -351,8 +363,10 @@ TEST_F(FilePreferences, CorruptFileIsMovedAsideIntactAndTheStoreStartsFromDefaul
     SCOPED_TRACE(c.name);
     log_.ClearCaptured();
     WriteBytes(path_, c.bytes);
+    const std::time_t before = std::time(nullptr);
     {
       FilePreferenceStore store(path_, log_);
+      const std::time_t after = std::time(nullptr);
       ExpectAbsent(store, "PlayerCount");
       ExpectAbsent(store, "BotCount");
 
@@ -360,10 +374,11 @@ TEST_F(FilePreferences, CorruptFileIsMovedAsideIntactAndTheStoreStartsFromDefaul
       ASSERT_EQ(bad.size(), 1u);
       EXPECT_FALSE(fs::exists(path_));
       EXPECT_EQ(ReadBytes(bad[0]), c.bytes);
-      const std::string stamp = bad[0].filename().string().substr(std::string("preferences.json.bad-").size());
-      EXPECT_EQ(stamp.size(), 16u) << stamp;
-      EXPECT_EQ(stamp[8], 'T');
-      EXPECT_EQ(stamp.back(), 'Z');
+      std::set<std::string> namesNow;
+      for (std::time_t t = before; t <= after; ++t) {
+        namesNow.insert("preferences.json.bad-" + UtcStamp(t));
+      }
+      EXPECT_TRUE(namesNow.contains(bad[0].filename().string())) << bad[0];
 
       const std::string start = "preferences file " + path_.string() + " is corrupt (";
       const std::string end = "); moved it to " + bad[0].string() + " and starting from defaults";
@@ -383,14 +398,6 @@ TEST_F(FilePreferences, CorruptFileIsMovedAsideIntactAndTheStoreStartsFromDefaul
     }
     EXPECT_EQ(FilePreferenceStore(path_, log_).GetInt("PlayerCount"), 2);
   }
-}
-
-std::string UtcStamp(std::time_t when) {
-  std::tm utc{};
-  gmtime_r(&when, &utc);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-  return stamp;
 }
 
 TEST_F(FilePreferences, NeverReplacesAnEarlierBadFile) {
@@ -505,6 +512,31 @@ TEST_F(FilePreferences, UnreadableFileIsMovedAsideIntact) {
                                                    "); starting from defaults"});
   fs::permissions(bad[0], fs::perms::owner_read);
   EXPECT_EQ(ReadBytes(bad[0]), "{\"PlayerCount\": 7}");
+}
+
+TEST_F(FilePreferences, BadFileThatCannotBeMovedAsideIsNeverOverwritten) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "permissions do not bind the superuser";
+  }
+  WriteBytes(path_, "{\"PlayerCount\": ");
+  fs::permissions(directory_.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+  FilePreferenceStore store(path_, log_);
+  ASSERT_EQ(Errors(log_).size(), 1u);
+  const std::string line = Errors(log_)[0];
+  EXPECT_TRUE(line.starts_with("could not read preferences file " + path_.string() + ": corrupt (parse error"));
+  EXPECT_TRUE(line.ends_with(", and it could not be moved aside (Permission denied); starting from defaults")) << line;
+
+  store.SetInt("PlayerCount", 3);
+  EXPECT_FALSE(store.Flush());
+  EXPECT_EQ(ReadBytes(path_), "{\"PlayerCount\": ");
+
+  // Once the directory is writable again the bad file goes aside first.
+  fs::permissions(directory_.Path(), fs::perms::owner_all);
+  EXPECT_TRUE(store.Flush());
+  const std::vector<fs::path> bad = BadFiles(directory_.Path());
+  ASSERT_EQ(bad.size(), 1u);
+  EXPECT_EQ(ReadBytes(bad[0]), "{\"PlayerCount\": ");
+  EXPECT_EQ(FilePreferenceStore(path_, log_).GetInt("PlayerCount"), 3);
 }
 
 pid_t DeadProcessId() {

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
-#include "MatchTestScene.h"
+#include "tests/game/MatchTestScene.h"
 #include "game/match/PlayerMovement.h"
 #include "game/match/StatisticsManager.h"
 
@@ -34,7 +35,9 @@ TEST(StatisticsManager, ScoreRankingPutsHigherScoresFirstAndTiesToTheLowerId) {
     SCOPED_TRACE(c.name);
     MatchTestScene scene;
     StatisticsManager& stats = *scene.stats;
-    for (size_t seat = 0; seat < c.scores.size(); ++seat) stats.IncreasePlayerScore(static_cast<int>(seat), c.scores[seat]);
+    for (size_t seat = 0; seat < c.scores.size(); ++seat) {
+      stats.IncreasePlayerScore(static_cast<int>(seat), c.scores[seat]);
+    }
 
     const Rows expected = RanksInOrder(c.expectedOrder);
     EXPECT_EQ(stats.GetPlayerRankListByScore(), expected);

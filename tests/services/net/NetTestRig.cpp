@@ -1,5 +1,6 @@
 #include "services/net/NetTestRig.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <stdexcept>

@@ -1,0 +1,203 @@
+#include "game/content/HeadlessMatch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "engine/Runtime.h"
+#include "engine/ui/Button.h"
+#include "game/content/Content.h"
+#include "game/match/DeathManager.h"
+#include "game/match/PlayerControlButton.h"
+#include "game/match/PlayerCountManager.h"
+#include "game/match/PlayerMovement.h"
+#include "game/match/ReadyButton.h"
+#include "game/match/StatisticsManager.h"
+
+namespace game::content {
+
+namespace {
+
+// Human seats press like bots flip: a first press 3 to 8 s in, then every 1 to 6 s.
+constexpr float kFirstPressMinSeconds = 3.0f;
+constexpr float kFirstPressMaxSeconds = 8.0f;
+constexpr float kNextPressMinSeconds = 1.0f;
+constexpr float kNextPressMaxSeconds = 6.0f;
+// Catches still running at the end may complete; the results open after this.
+constexpr float kAfterEndSeconds = 1.5f;
+constexpr float kSpawnTimeoutSeconds = 10.0f;
+
+double Round3(double seconds) { return std::round(seconds * 1000.0) / 1000.0; }
+
+void Press(engine::Entity& entity) {
+  if (auto* button = entity.GetComponent<engine::Button>()) button->Press();
+}
+
+}  // namespace
+
+std::optional<MatchReport> PlayHeadlessMatch(const MatchSetup& setup, std::string* error) {
+  const auto wallStart = std::chrono::steady_clock::now();
+  engine::Runtime runtime;
+  runtime.log().SetEchoToStderr(false);
+  runtime.random().Seed(setup.seed);
+  RegisterLevels(runtime);
+  const std::string scene = LevelSceneName(setup.arena);
+  if (!runtime.HasScene(scene)) {
+    if (error) *error = "unknown arena \"" + setup.arena + "\"";
+    return std::nullopt;
+  }
+  runtime.LoadSceneNow(scene);
+
+  // What the menu would have chosen, before the level's first frame reads it.
+  PlayerCountManager* settings = PlayerCountManager::instance.get();
+  DeathManager* match = DeathManager::instance.get();
+  StatisticsManager* stats = StatisticsManager::Instance.get();
+  if (!settings || !match || !stats) {
+    if (error) *error = "the level scene is missing its match controller or registries";
+    return std::nullopt;
+  }
+  settings->playerCount = setup.players;
+  settings->botEnabled = setup.bots;
+  settings->minPlayersBotFillCount = setup.fill;
+  settings->selectedPlayMode = setup.mode;
+  settings->timeForGame = setup.timeSeconds;
+  settings->playerLives = setup.lives;
+  settings->isTeamGame = setup.teams;
+  settings->allowShields = setup.shields;
+  settings->allCrystals = setup.crystals;
+
+  const float dt = setup.frameSeconds;
+  engine::Ref<DeathManager> matchRef = match;
+  // The initial spawn ends with every seat on the field and the controller's
+  // routines done; then the ready control is pressed.
+  const bool spawned = runtime.StepUntil(
+      [&] {
+        return matchRef && matchRef->totalPlayers > 0 &&
+               static_cast<int>(runtime.FindAll<PlayerMovement>().size()) >= matchRef->totalPlayers &&
+               matchRef->RunningRoutineCount() == 0;
+      },
+      kSpawnTimeoutSeconds, dt);
+  if (!spawned) {
+    if (error) *error = "the initial spawn did not finish";
+    return std::nullopt;
+  }
+  if (ReadyButton* ready = runtime.FindFirst<ReadyButton>()) Press(ready->entity());
+  const double startSeconds = runtime.time().GameTime();
+
+  const int seats = match->totalPlayers;
+  const int humans = std::clamp(settings->playerCount, 0, seats);
+  std::vector<double> nextPressSeconds(static_cast<size_t>(humans));
+  for (double& at : nextPressSeconds) {
+    at = startSeconds + runtime.random().Range(kFirstPressMinSeconds, kFirstPressMaxSeconds);
+  }
+  std::vector<engine::Ref<PlayerControlButton>> buttons(static_cast<size_t>(humans));
+  for (PlayerControlButton* button : runtime.FindAll<PlayerControlButton>()) {
+    if (button->controlID >= 0 && button->controlID < humans) buttons[static_cast<size_t>(button->controlID)] = button;
+  }
+
+  MatchReport report;
+  report.seed = setup.seed;
+  report.arena = setup.arena;
+  report.mode = setup.mode == PlayModeSelection::Lives ? "lives" : "countdown";
+  report.players = humans;
+  report.seats = seats;
+  report.teams = setup.teams;
+
+  // Life flags of the characters already counted; kept alive here so a new
+  // character can never be mistaken for an old one.
+  std::vector<std::shared_ptr<engine::LifeFlag>> recordedDeaths;
+  size_t catchesSeen = 0;
+  double endSeconds = -1.0;
+  auto observe = [&] {
+    const double now = runtime.time().GameTime() - startSeconds;
+    StatisticsManager* s = StatisticsManager::Instance.get();
+    if (s) {
+      for (; catchesSeen < s->statisticsList.size(); ++catchesSeen) {
+        const StatisticsEntry& entry = s->statisticsList[catchesSeen];
+        const int points = entry.victimID >= humans ? 1 : 3;
+        report.catches.push_back({entry.killerID, entry.victimID, points, Round3(now)});
+      }
+    }
+    // Caught for good: dead with its speed taken away (the end of the match
+    // marks every character dead but leaves the speed alone).
+    for (const PlayerMovement* character : runtime.FindAll<PlayerMovement>()) {
+      if (!character->isDead || character->currentSpeed != 0.0f) continue;
+      const auto& life = character->Life();
+      if (std::find(recordedDeaths.begin(), recordedDeaths.end(), life) == recordedDeaths.end()) {
+        recordedDeaths.push_back(life);
+        report.deaths.push_back({character->playerID, Round3(now)});
+      }
+    }
+  };
+
+  while (true) {
+    const double now = runtime.time().GameTime();
+    if (!matchRef) break;
+    if (endSeconds < 0.0 && matchRef->gameHasEnded) endSeconds = now;
+    if (endSeconds >= 0.0 && now - endSeconds >= kAfterEndSeconds) break;
+    if (endSeconds < 0.0 && now - startSeconds >= setup.maxGameSeconds) break;
+    if (!setup.idleHumans && endSeconds < 0.0) {
+      for (int seat = 0; seat < humans; ++seat) {
+        if (now < nextPressSeconds[static_cast<size_t>(seat)]) continue;
+        if (PlayerControlButton* button = buttons[static_cast<size_t>(seat)].get()) Press(button->entity());
+        nextPressSeconds[static_cast<size_t>(seat)] = now + runtime.random().Range(kNextPressMinSeconds, kNextPressMaxSeconds);
+      }
+    }
+    runtime.Step(dt);
+    observe();
+  }
+
+  if (!matchRef) {
+    if (error) *error = "the match controller went away";
+    return std::nullopt;
+  }
+  if (endSeconds < 0.0) {
+    report.endReason = "limit";
+    endSeconds = runtime.time().GameTime();
+  } else if (matchRef->isTimedGame) {
+    report.endReason = "clock";
+  } else if (matchRef->OnlyBotsLeft()) {
+    report.endReason = "onlyBots";
+  } else {
+    report.endReason = "lives";
+  }
+  report.durationSeconds = Round3(endSeconds - startSeconds);
+  report.scores = stats->playerScores;
+  report.teamScores = stats->teamScores;
+  report.lives = matchRef->livesLeft;
+  for (const StatisticsPlayerIDAndRank& row : stats->CreatePlayerRankList()) report.ranking.emplace_back(row.playerID, row.playerRank);
+  report.frames = runtime.time().FrameCount();
+  report.physicsSteps = runtime.time().PhysicsStepCount();
+  report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  return report;
+}
+
+std::string ToJsonLine(const MatchReport& report) {
+  nlohmann::ordered_json j;
+  j["seed"] = report.seed;
+  j["arena"] = report.arena;
+  j["mode"] = report.mode;
+  j["players"] = report.players;
+  j["seats"] = report.seats;
+  j["teams"] = report.teams;
+  j["endReason"] = report.endReason;
+  j["durationSeconds"] = report.durationSeconds;
+  j["scores"] = report.scores;
+  j["teamScores"] = report.teamScores;
+  j["lives"] = report.lives;
+  j["catches"] = nlohmann::ordered_json::array();
+  for (const CatchRecord& c : report.catches) {
+    j["catches"].push_back({{"killer", c.killer}, {"victim", c.victim}, {"points", c.points}, {"t", c.t}});
+  }
+  j["deaths"] = nlohmann::ordered_json::array();
+  for (const DeathRecord& d : report.deaths) j["deaths"].push_back({{"seat", d.seat}, {"t", d.t}});
+  j["ranking"] = nlohmann::ordered_json::array();
+  for (const auto& [id, rank] : report.ranking) j["ranking"].push_back({{"playerID", id}, {"rank", rank}});
+  j["stats"] = {{"frames", report.frames},
+                {"physicsSteps", report.physicsSteps},
+                {"wallSeconds", std::round(report.wallSeconds * 1e4) / 1e4}};
+  return j.dump();
+}
+
+}  // namespace game::content

@@ -1,0 +1,387 @@
+// Everything a client sends is untrusted: each kind of bad input is dropped
+// and counted, the server stays up and the other players never notice.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "server/RawPeer.h"
+#include "services/net/NetTestRig.h"
+
+namespace nettest {
+namespace {
+
+namespace proto = net::protocol;
+using proto::Opcode;
+using proto::RpcTarget;
+using server::DropReason;
+using Bytes = std::vector<std::uint8_t>;
+
+class BadInput : public ::testing::Test {
+ protected:
+  void StartRoom(server::ServerSettings settings = NetTestRig::QuietSettings()) {
+    rig = std::make_unique<NetTestRig>(settings);
+    rig->AddPump([this] { raw.Service(); });
+    host = &rig->PeerInNewRoom();
+    hostView = host->client->Instantiate("ZippoloPlayer", {}, {});
+    bot = host->client->InstantiateRoomObject("Bot", {}, {});
+    ASSERT_TRUE(raw.Connect(rig->Port()));
+    ASSERT_TRUE(rig->PumpUntil([&] { return raw.connected; }));
+    proto::Encode(raw.Writer(), proto::op::Hello{proto::kProtocolVersion, "1.3"});
+    raw.SendWriter();
+    ASSERT_TRUE(rig->PumpUntil([&] { return raw.Count<proto::ev::Welcome>() == 1; }));
+    proto::Encode(raw.Writer(), proto::op::JoinRandomRoom{});
+    raw.SendWriter();
+    ASSERT_TRUE(rig->PumpUntil([&] {
+      return raw.Count<proto::ev::Instantiated>() == 2 && host->client->Players().size() == 2;
+    }));
+    ASSERT_EQ(raw.Last<proto::ev::JoinedRoom>()->actor, 2u);
+    rawView = 2001;
+    proto::Encode(raw.Writer(), proto::op::Instantiate{rawView, "ZippoloPlayer", {}, {}, 0, false});
+    raw.SendWriter();
+    ASSERT_TRUE(rig->PumpUntil([&] { return host->client->FindView(rawView) != nullptr; }));
+    hostLinesBefore = host->listener.lines.size();
+  }
+
+  // A valid call from the raw peer. The reliable channel keeps its order, so
+  // once the host has it, everything the raw peer sent before was handled.
+  void SendMarkerAndWait() {
+    ++markers;
+    const std::vector<Value> args = {std::int32_t{markers}};
+    proto::EncodeRpc(raw.Writer(), hostView, 0, "Marker", RpcTarget::Others, false, 0, args);
+    raw.SendWriter();
+    ASSERT_TRUE(rig->PumpUntil([&] { return host->listener.CountRpcs("Marker") == static_cast<std::size_t>(markers); }));
+  }
+
+  // The host saw nothing but the markers since the room was set up.
+  void ExpectHostSawOnlyMarkers() {
+    for (std::size_t i = hostLinesBefore; i < host->listener.lines.size(); ++i) {
+      EXPECT_THAT(host->listener.lines[i], ::testing::StartsWith("rpc 1001 Marker from 2"));
+    }
+    EXPECT_TRUE(host->client->IsConnected());
+    EXPECT_EQ(host->client->Players().size(), 2u);
+  }
+
+  std::uint64_t Drops(DropReason reason) { return rig->Service().Stats().Drops(reason); }
+
+  std::unique_ptr<NetTestRig> rig;
+  RawPeer raw;
+  TestPeer* host = nullptr;
+  ViewId hostView = 0;
+  ViewId bot = 0;
+  ViewId rawView = 0;
+  std::size_t hostLinesBefore = 0;
+  int markers = 0;
+};
+
+Bytes Encoded(const std::function<void(proto::MessageWriter&)>& build) {
+  proto::MessageWriter w;
+  build(w);
+  return {w.Bytes().begin(), w.Bytes().end()};
+}
+
+struct BadCase {
+  const char* what;
+  std::function<Bytes()> packet;
+  DropReason reason;
+  std::uint8_t channel = proto::kReliableChannel;
+};
+
+TEST_F(BadInput, EachKindIsDroppedAndCountedWhileTheRoomPlaysOn) {
+  StartRoom();
+  const ViewId host1001 = 1001;
+  const ViewId bot1002 = 1002;
+  const std::vector<BadCase> cases = {
+      {"oversized", [] { return Bytes(5000, 0x90); }, DropReason::Oversized},
+      {"unknown opcode", [] { return Bytes{42}; }, DropReason::UnknownOperation},
+      {"event opcode from a client",
+       [] { return Encoded([](auto& w) { w.Op(Opcode::PlayerLeft).Uint(1).Bool(false); }); },
+       DropReason::UnknownOperation},
+      {"never-used MessagePack byte", [] { return Bytes{0xc1}; }, DropReason::Malformed},
+      {"opcode that is not an integer", [] { return Bytes{0xa1, 'x'}; }, DropReason::Malformed},
+      {"truncated call", [] { return Bytes{9, 0xcd, 0x03}; }, DropReason::Malformed},
+      {"string header longer than the packet",
+       [] { return Bytes{9, 0xcd, 0x03, 0xe9, 0xd9, 100, 'a', 'b'}; }, DropReason::Malformed},
+      {"view id as a string",
+       [] { return Encoded([](auto& w) { w.Op(Opcode::Rpc).Str("1001").Uint(0).Uint(1); }); },
+       DropReason::Malformed},
+      {"trailing bytes after a destroy",
+       [] { return Encoded([](auto& w) { w.Op(Opcode::DestroyView).Uint(1001).Uint(5); }); },
+       DropReason::Malformed},
+      {"target out of range",
+       [] { return Encoded([](auto& w) { w.Op(Opcode::Rpc).Uint(1001).Str("Marker").Uint(9); }); },
+       DropReason::Malformed},
+      {"argument of a type the format lacks (map)",
+       [] { return Bytes{9, 0xcd, 0x03, 0xe9, 0xa1, 'X', 1, 0x81, 0x01, 0x02}; },
+       DropReason::Malformed},
+      {"nested array argument",
+       [] { return Bytes{9, 0xcd, 0x03, 0xe9, 0xa1, 'X', 1, 0x91, 0x91, 0x01}; },
+       DropReason::Malformed},
+      {"NaN float argument",
+       [] { return Bytes{9, 0xcd, 0x03, 0xe9, 0xa1, 'X', 1, 0xca, 0x7f, 0xc0, 0x00, 0x00}; },
+       DropReason::Malformed},
+      {"float64 where float32 is the type",
+       [] { return Encoded([](auto& w) { w.Op(Opcode::Rpc).Uint(1001).Str("X").Uint(1).Float64(1.0); }); },
+       DropReason::Malformed},
+      {"integer beyond int32",
+       [] { return Encoded([](auto& w) { w.Op(Opcode::Rpc).Uint(1001).Str("X").Uint(1).Uint(1ull << 33); }); },
+       DropReason::Malformed},
+      {"vector extension of the wrong size",
+       [] { return Bytes{9, 0xcd, 0x03, 0xe9, 0xa1, 'X', 1, 0xd7, 0x01, 0, 0, 0, 0, 0, 0, 0, 0}; },
+       DropReason::Malformed},
+      {"procedure name with a control character",
+       [] { return Encoded([](auto& w) { w.Op(Opcode::Rpc).Uint(1001).Str("Bad\nName").Uint(1); }); },
+       DropReason::Malformed},
+      {"more than 32 arguments",
+       [] {
+         return Encoded([](auto& w) {
+           w.Op(Opcode::Rpc).Uint(1001).Str("X").Uint(1);
+           for (int i = 0; i < 33; ++i) w.Int(i);
+         });
+       },
+       DropReason::Malformed},
+      {"call on a view not in the room",
+       [] { return Encoded([](auto& w) { proto::EncodeRpc(w, 5001, 0, "X", RpcTarget::All, false, 0, {}); }); },
+       DropReason::UnknownView},
+      {"destroy of a view not in the room",
+       [] { return Encoded([](auto& w) { proto::Encode(w, proto::op::DestroyView{5001}); }); },
+       DropReason::UnknownView},
+      {"state of a view not in the room",
+       [] { return Encoded([](auto& w) { proto::EncodeState(w, 5001, std::vector<Value>{true}); }); },
+       DropReason::UnknownView, proto::kStateChannel},
+      {"room object from a non-master",
+       [] { return Encoded([](auto& w) { proto::Encode(w, proto::op::Instantiate{2002, "Bot", {}, {}, 0, true}); }); },
+       DropReason::NoRight},
+      {"destroying another player's view",
+       [=] { return Encoded([=](auto& w) { proto::Encode(w, proto::op::DestroyView{host1001}); }); },
+       DropReason::NoRight},
+      {"destroying a room object as a non-master",
+       [=] { return Encoded([=](auto& w) { proto::Encode(w, proto::op::DestroyView{bot1002}); }); },
+       DropReason::NoRight},
+      {"destroying all views of another player",
+       [] { return Encoded([](auto& w) { proto::Encode(w, proto::op::DestroyPlayerViews{1}); }); },
+       DropReason::NoRight},
+      {"writing another player's state stream",
+       [=] { return Encoded([=](auto& w) { proto::EncodeState(w, host1001, std::vector<Value>{1.0f}); }); },
+       DropReason::NoRight, proto::kStateChannel},
+      {"writing a room object's state as a non-master",
+       [=] { return Encoded([=](auto& w) { proto::EncodeState(w, bot1002, std::vector<Value>{1.0f}); }); },
+       DropReason::NoRight, proto::kStateChannel},
+      {"view id in another player's range",
+       [] { return Encoded([](auto& w) { proto::Encode(w, proto::op::Instantiate{1005, "X", {}, {}, 0, false}); }); },
+       DropReason::InvalidArgument},
+      {"view id already in use",
+       [] { return Encoded([](auto& w) { proto::Encode(w, proto::op::Instantiate{2001, "X", {}, {}, 0, false}); }); },
+       DropReason::InvalidArgument},
+      {"view id 2000 (number 0)",
+       [] { return Encoded([](auto& w) { proto::Encode(w, proto::op::Instantiate{2000, "X", {}, {}, 0, false}); }); },
+       DropReason::InvalidArgument},
+      {"call to a player not in the room",
+       [] { return Encoded([](auto& w) { proto::EncodeRpc(w, 1001, 0, "X", RpcTarget::Player, false, 9, {}); }); },
+       DropReason::InvalidArgument},
+      {"procedure index the room never gave",
+       [] { return Encoded([](auto& w) { proto::EncodeRpc(w, 1001, 200, {}, RpcTarget::All, false, 0, {}); }); },
+       DropReason::InvalidArgument},
+      {"master switch to a player not in the room",
+       [] { return Encoded([](auto& w) { proto::Encode(w, proto::op::SetMasterClient{77}); }); },
+       DropReason::InvalidArgument},
+      {"a second handshake",
+       [] { return Encoded([](auto& w) { proto::Encode(w, proto::op::Hello{proto::kProtocolVersion, "1.3"}); }); },
+       DropReason::WrongState},
+      {"joining while in a room",
+       [] { return Encoded([](auto& w) { proto::Encode(w, proto::op::JoinRandomRoom{}); }); },
+       DropReason::WrongState},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const server::StatsSnapshot before = rig->Service().Stats();
+    const Bytes bytes = c.packet();
+    raw.SendBytes(bytes, c.channel, true);
+    SendMarkerAndWait();
+    const server::StatsSnapshot after = rig->Service().Stats();
+    EXPECT_EQ(after.Drops(c.reason), before.Drops(c.reason) + 1);
+    EXPECT_EQ(after.TotalDrops(), before.TotalDrops() + 1);
+  }
+  ExpectHostSawOnlyMarkers();
+  EXPECT_FALSE(raw.disconnected);
+  EXPECT_EQ(host->client->DroppedEvents(), 0u);
+  // The views stayed where they were.
+  EXPECT_THAT(host->client->Views(), ::testing::ElementsAre(hostView, bot, rawView));
+}
+
+TEST_F(BadInput, AFloodOverTheMessageRateIsCutWithoutTouchingOthers) {
+  server::ServerSettings settings = NetTestRig::QuietSettings();
+  settings.maxMessagesPerSecond = 20;
+  settings.messageBurst = 30;
+  StartRoom(settings);
+  const std::vector<Value> args = {1.0f};
+  for (int i = 0; i < 300; ++i) {
+    proto::EncodeRpc(raw.Writer(), rawView, 0, "Flood", RpcTarget::Others, false, 0, args);
+    raw.SendWriter();
+  }
+  ASSERT_TRUE(rig->PumpUntil([&] { return Drops(DropReason::MessageRate) >= 200; }));
+  const std::size_t passed = host->listener.CountRpcs("Flood");
+  EXPECT_GE(passed, 20u);
+  EXPECT_LE(passed, 100u);
+  // The allowance refills: a little later the peer is heard again.
+  SendMarkerAndWait();
+}
+
+TEST_F(BadInput, AFloodOverTheByteRateIsCut) {
+  server::ServerSettings settings = NetTestRig::QuietSettings();
+  settings.maxBytesPerSecond = 2000;
+  settings.byteBurst = 4096;
+  StartRoom(settings);
+  const std::vector<Value> args = {std::string(900, 'x')};
+  for (int i = 0; i < 40; ++i) {
+    proto::EncodeRpc(raw.Writer(), rawView, 0, "Big", RpcTarget::Others, false, 0, args);
+    raw.SendWriter();
+  }
+  ASSERT_TRUE(rig->PumpUntil([&] { return Drops(DropReason::ByteRate) >= 30; }));
+  EXPECT_LE(host->listener.CountRpcs("Big"), 10u);
+}
+
+TEST_F(BadInput, TheBufferedStoreStopsAtItsCapAndLateJoinersGetWhatItHolds) {
+  server::ServerSettings settings = NetTestRig::QuietSettings();
+  settings.maxBufferedMessages = 5;
+  StartRoom(settings);
+  for (int i = 0; i < 8; ++i) {
+    const std::vector<Value> args = {std::int32_t{i}};
+    proto::EncodeRpc(raw.Writer(), rawView, 0, "RPCSwitchGravity", RpcTarget::AllBufferedViaServer,
+                     false, 0, args);
+    raw.SendWriter();
+  }
+  SendMarkerAndWait();
+  EXPECT_EQ(Drops(DropReason::BufferFull), 3u);
+  EXPECT_EQ(host->listener.CountRpcs("RPCSwitchGravity"), 5u);
+  TestPeer& late = rig->PeerJoiningRandom();
+  ASSERT_TRUE(rig->PumpUntil([&] { return late.listener.CountRpcs("RPCSwitchGravity") == 5; }));
+}
+
+TEST_F(BadInput, TheViewLimitHoldsPerRoom) {
+  server::ServerSettings settings = NetTestRig::QuietSettings();
+  settings.maxViewsPerRoom = 4;  // three made in StartRoom
+  StartRoom(settings);
+  for (ViewId id : {2002u, 2003u}) {
+    proto::Encode(raw.Writer(), proto::op::Instantiate{id, "Pickup", {}, {}, 0, false});
+    raw.SendWriter();
+  }
+  SendMarkerAndWait();
+  EXPECT_EQ(Drops(DropReason::ViewLimit), 1u);
+  EXPECT_NE(host->client->FindView(2002), nullptr);
+  EXPECT_EQ(host->client->FindView(2003), nullptr);
+}
+
+TEST_F(BadInput, DropsAreLoggedOncePerClientPerInterval) {
+  auto lines = std::make_shared<std::vector<std::string>>();
+  auto mutex = std::make_shared<std::mutex>();
+  server::ServerSettings settings = NetTestRig::QuietSettings();
+  settings.logLevel = server::LogLevel::Warn;
+  settings.dropLogIntervalSeconds = 60.0;
+  settings.logSink = [lines, mutex](server::LogLevel, std::string_view line) {
+    std::lock_guard lock(*mutex);
+    lines->emplace_back(line);
+  };
+  StartRoom(settings);
+  for (int i = 0; i < 10; ++i) raw.SendBytes(Bytes{0xc1});
+  SendMarkerAndWait();
+  const auto dropLines = [&] {
+    std::lock_guard lock(*mutex);
+    std::vector<std::string> found;
+    for (const std::string& line : *lines) {
+      if (line.find("dropped") != std::string::npos) found.push_back(line);
+    }
+    return found;
+  };
+  ASSERT_EQ(dropLines().size(), 1u);
+  EXPECT_THAT(dropLines()[0], ::testing::HasSubstr("malformed 1"));
+  // What was held back is written when the client goes.
+  raw.SendBytes(Encoded([](auto& w) { proto::Encode(w, proto::op::LeaveRoom{false}); }));
+  ASSERT_TRUE(rig->PumpUntil([&] { return host->client->Players().size() == 1; }));
+  raw = RawPeer();
+  ASSERT_TRUE(rig->PumpUntil([&] { return rig->Service().Stats().clients == 1; }));
+  ASSERT_TRUE(rig->PumpUntil([&] { return dropLines().size() == 2; }));
+  EXPECT_THAT(dropLines()[1], ::testing::HasSubstr("malformed 9"));
+}
+
+// Connections that never become players.
+class BadHandshake : public ::testing::Test {
+ protected:
+  server::ServerSettings settings = NetTestRig::QuietSettings();
+};
+
+TEST_F(BadHandshake, WrongConnectDataIsTurnedAwayAsProtocolMismatch) {
+  NetTestRig rig(settings);
+  RawPeer raw;
+  rig.AddPump([&] { raw.Service(); });
+  ASSERT_TRUE(raw.Connect(rig.Port(), 0x12345678));
+  ASSERT_TRUE(rig.PumpUntil([&] { return raw.disconnected; }));
+  EXPECT_EQ(raw.disconnectData, static_cast<std::uint32_t>(net::DisconnectCause::ProtocolMismatch));
+}
+
+TEST_F(BadHandshake, TheFirstMessageMustBeAValidHello) {
+  struct Case {
+    const char* what;
+    Bytes packet;
+    net::DisconnectCause cause;
+  };
+  const std::vector<Case> cases = {
+      {"a call before the hello", Encoded([](auto& w) { proto::Encode(w, proto::op::JoinRandomRoom{}); }),
+       net::DisconnectCause::HandshakeMissing},
+      {"garbage", Bytes{0xc1, 0xc1}, net::DisconnectCause::ProtocolMismatch},
+      {"another protocol version",
+       Encoded([](auto& w) { proto::Encode(w, proto::op::Hello{99, "1.3"}); }),
+       net::DisconnectCause::ProtocolMismatch},
+      {"an empty version string", Encoded([](auto& w) { proto::Encode(w, proto::op::Hello{proto::kProtocolVersion, ""}); }),
+       net::DisconnectCause::InvalidAppVersion},
+      {"a version with control characters",
+       Encoded([](auto& w) { proto::Encode(w, proto::op::Hello{proto::kProtocolVersion, "1\t3"}); }),
+       net::DisconnectCause::InvalidAppVersion},
+  };
+  NetTestRig rig(settings);
+  TestPeer& player = rig.PeerInNewRoom();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawPeer raw;
+    ASSERT_TRUE(raw.Connect(rig.Port()));
+    ASSERT_TRUE(rig.PumpUntil([&] {
+      raw.Service();
+      return raw.connected;
+    }));
+    raw.SendBytes(c.packet);
+    ASSERT_TRUE(rig.PumpUntil([&] {
+      raw.Service();
+      return raw.disconnected;
+    }));
+    EXPECT_EQ(raw.disconnectData, static_cast<std::uint32_t>(c.cause));
+    EXPECT_EQ(raw.Count<proto::ev::Welcome>(), 0u);
+  }
+  EXPECT_TRUE(player.client->IsConnected());
+  EXPECT_TRUE(player.client->InRoom());
+}
+
+TEST_F(BadHandshake, AConnectionThatNeverSaysHelloTimesOut) {
+  settings.clientTimeoutSeconds = 0.3;
+  NetTestRig rig(settings);
+  RawPeer raw;
+  rig.AddPump([&] { raw.Service(); });
+  ASSERT_TRUE(raw.Connect(rig.Port()));
+  ASSERT_TRUE(rig.PumpUntil([&] { return raw.disconnected; }));
+  EXPECT_EQ(raw.disconnectData, static_cast<std::uint32_t>(net::DisconnectCause::HandshakeMissing));
+}
+
+TEST_F(BadHandshake, AFullServerSaysSo) {
+  settings.maxClients = 1;
+  NetTestRig rig(settings);
+  TestPeer& first = rig.AddPeer();
+  ASSERT_TRUE(rig.Connect(first));
+  TestPeer& second = rig.AddPeer();
+  ASSERT_TRUE(second.client->Connect("127.0.0.1", rig.Port(), "1.3"));
+  ASSERT_TRUE(rig.PumpUntil([&] { return !second.listener.connectionFailures.empty(); }));
+  EXPECT_EQ(second.listener.connectionFailures[0], net::DisconnectCause::ServerFull);
+  EXPECT_TRUE(first.client->IsConnected());
+}
+
+}  // namespace
+}  // namespace nettest
