@@ -43,8 +43,20 @@ void Transform::SetRotationDegrees(float worldDegrees) {
   localRotationDegrees = parent_ ? worldDegrees - parent_->transform().RotationDegrees() : worldDegrees;
 }
 
+Vec2 Transform::RotateByLocal(Vec2 v) const {
+  if (localRotationDegrees != cachedDegrees_) {
+    const float r = localRotationDegrees * kDegToRad;
+    cachedCos_ = std::cos(r);
+    cachedSin_ = std::sin(r);
+    cachedDegrees_ = localRotationDegrees;
+  }
+  return {cachedCos_ * v.x - cachedSin_ * v.y, cachedSin_ * v.x + cachedCos_ * v.y};
+}
+
+Vec2 Transform::RotateByWorld(Vec2 v) const { return parent_ ? Rotate(v, RotationDegrees()) : RotateByLocal(v); }
+
 void Transform::TranslateLocalAxes(Vec2 offset) {
-  const Vec2 world = Rotate(offset, RotationDegrees());
+  const Vec2 world = RotateByWorld(offset);
   SetPosition(Position() + Vec3{world});
 }
 
@@ -52,13 +64,15 @@ void Transform::TranslateWorld(Vec3 offset) { SetPosition(Position() + offset); 
 
 Vec2 Transform::TransformPoint(Vec2 local) const {
   Vec2 p{local.x * localScale.x, local.y * localScale.y};
-  p = Rotate(p, localRotationDegrees) + localPosition.xy();
+  p = RotateByLocal(p) + localPosition.xy();
   return parent_ ? parent_->transform().TransformPoint(p) : p;
 }
 
 Vec2 Transform::InverseTransformPoint(Vec2 world) const {
   const Vec2 inParent = parent_ ? parent_->transform().InverseTransformPoint(world) : world;
-  Vec2 p = Rotate(inParent - localPosition.xy(), -localRotationDegrees);
+  const Vec2 d = inParent - localPosition.xy();
+  RotateByLocal({0.0f, 0.0f});  // refreshes the cached sine and cosine
+  Vec2 p{cachedCos_ * d.x + cachedSin_ * d.y, -cachedSin_ * d.x + cachedCos_ * d.y};
   p.x = localScale.x != 0.0f ? p.x / localScale.x : 0.0f;
   p.y = localScale.y != 0.0f ? p.y / localScale.y : 0.0f;
   return p;

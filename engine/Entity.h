@@ -38,8 +38,8 @@ class Transform {
 
   // World directions of the local x and y axes under the world rotation
   // alone; a mirroring scale does not turn them.
-  Vec2 Right() const { return Rotate({1.0f, 0.0f}, RotationDegrees()); }
-  Vec2 Up() const { return Rotate({0.0f, 1.0f}, RotationDegrees()); }
+  Vec2 Right() const { return RotateByWorld({1.0f, 0.0f}); }
+  Vec2 Up() const { return RotateByWorld({0.0f, 1.0f}); }
 
   // Moves by an offset given in the entity's own axes (rotation only, no scale).
   void TranslateLocalAxes(Vec2 offset);
@@ -54,6 +54,15 @@ class Transform {
  private:
   friend class Entity;
   friend class Runtime;
+  // Turns a vector by the local rotation; the sine and cosine are kept
+  // until the rotation changes (characters turn every step, and are asked
+  // for their axes many times a step).
+  Vec2 RotateByLocal(Vec2 v) const;
+  Vec2 RotateByWorld(Vec2 v) const;
+
+  mutable float cachedDegrees_ = 0.0f;
+  mutable float cachedCos_ = 1.0f;
+  mutable float cachedSin_ = 0.0f;
   Entity* owner_ = nullptr;
   Entity* parent_ = nullptr;
   std::vector<Entity*> children_;

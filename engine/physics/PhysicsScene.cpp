@@ -154,7 +154,7 @@ void PhysicsScene::Rebuild(Collider& c) {
   c.dirty_ = false;
 }
 
-void PhysicsScene::Flush() {
+void PhysicsScene::SyncPlacements() {
   // Child colliders follow their body's entity; re-place them when their
   // offset, turn or mirroring relative to the body changed.
   for (Collider* c : colliders_) {
@@ -187,6 +187,10 @@ void PhysicsScene::Flush() {
     }
     anyDirty_ = anyDirty_ || c->dirty_;
   }
+  FlushNewShapes();
+}
+
+void PhysicsScene::FlushNewShapes() {
   if (!anyDirty_) return;
   anyDirty_ = false;
   for (size_t i = 0; i < colliders_.size(); ++i) {
@@ -235,7 +239,7 @@ void PhysicsScene::SyncBodiesFromWorld() {
 
 void PhysicsScene::Step(float dtSeconds) {
   SyncBodiesToWorld();
-  Flush();
+  SyncPlacements();
   world_->Step(dtSeconds);
   SyncBodiesFromWorld();
 }
@@ -270,12 +274,12 @@ void PhysicsScene::DeliverTriggerContacts() {
 }
 
 bool PhysicsScene::OverlapCircle(Vec2 center, float radius, physics::LayerMask layerMask) {
-  Flush();
+  FlushNewShapes();
   return world_->OverlapCircle(center, radius, layerMask);
 }
 
 std::optional<ColliderHit> PhysicsScene::Raycast(Vec2 origin, Vec2 direction, float length, physics::LayerMask layerMask) {
-  Flush();
+  FlushNewShapes();
   auto hit = world_->Raycast(origin, direction, length, layerMask);
   if (!hit) return std::nullopt;
   return ColliderHit{hit->point, hit->normal, hit->distance, Find(hit->userId)};

@@ -55,7 +55,10 @@ class PhysicsScene {
   void OnLayerChanged(Entity& entity);
   void MarkSubtreeDirty(Entity& root);
 
-  void Flush();
+  // Builds the shapes of new or changed colliders (cheap when there are none).
+  void FlushNewShapes();
+  // Re-places colliders whose entity moved, turned or mirrored; once a step.
+  void SyncPlacements();
   void Rebuild(Collider& collider);
   void RemoveShapes(Collider& collider);
   void SyncBodiesToWorld();

@@ -48,11 +48,39 @@ engine::Entity& BuildTestArena(engine::Runtime& runtime) {
   return root;
 }
 
-std::vector<std::string> ArenaNames() { return {"box"}; }
+namespace {
+
+// A wider hall for ten seats: a long block in the middle, a ledge on either
+// side, and ten spawn points spread over the field.
+engine::Entity& BuildHall(engine::Runtime& runtime) {
+  engine::Entity& root = runtime.CreateEntity("Hall");
+  constexpr float kHalfWidth = 18.0f;
+  constexpr float kHalfHeight = 10.0f;
+  constexpr float kThickness = 1.0f;
+  Solid(runtime, "Floor", {0.0f, -kHalfHeight - kThickness / 2}, {2 * kHalfWidth + 2 * kThickness, kThickness}, kWallColor);
+  Solid(runtime, "Ceiling", {0.0f, kHalfHeight + kThickness / 2}, {2 * kHalfWidth + 2 * kThickness, kThickness}, kWallColor);
+  Solid(runtime, "LeftWall", {-kHalfWidth - kThickness / 2, 0.0f}, {kThickness, 2 * kHalfHeight}, kWallColor);
+  Solid(runtime, "RightWall", {kHalfWidth + kThickness / 2, 0.0f}, {kThickness, 2 * kHalfHeight}, kWallColor);
+  Solid(runtime, "Block", {0.0f, 0.0f}, {8.0f, 3.0f}, kBlockColor);
+  Solid(runtime, "LeftLedge", {-11.5f, 0.0f}, {4.0f, 1.0f}, kBlockColor);
+  Solid(runtime, "RightLedge", {11.5f, 0.0f}, {4.0f, 1.0f}, kBlockColor);
+  const engine::Vec2 spawns[] = {{-15.0f, 7.0f}, {15.0f, -7.0f}, {15.0f, 7.0f}, {-15.0f, -7.0f}, {-6.0f, 6.5f},
+                                 {6.0f, -6.5f},  {6.0f, 6.5f},   {-6.0f, -6.5f}, {0.0f, 8.0f},  {0.0f, -8.0f}};
+  for (engine::Vec2 at : spawns) SpawnPoint(runtime, at);
+  return root;
+}
+
+}  // namespace
+
+std::vector<std::string> ArenaNames() { return {"hall", "box"}; }
 
 bool BuildArena(engine::Runtime& runtime, const std::string& name) {
   if (name == "box") {
     BuildTestArena(runtime);
+    return true;
+  }
+  if (name == "hall") {
+    BuildHall(runtime);
     return true;
   }
   return false;

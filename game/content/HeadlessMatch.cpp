@@ -108,6 +108,8 @@ std::optional<MatchReport> PlayHeadlessMatch(const MatchSetup& setup, std::strin
   // character can never be mistaken for an old one.
   std::vector<std::shared_ptr<engine::LifeFlag>> recordedDeaths;
   size_t catchesSeen = 0;
+  size_t lastEntityCount = 0;
+  std::vector<engine::Ref<PlayerMovement>> characters;
   double endSeconds = -1.0;
   auto observe = [&] {
     const double now = runtime.time().GameTime() - startSeconds;
@@ -120,8 +122,17 @@ std::optional<MatchReport> PlayHeadlessMatch(const MatchSetup& setup, std::strin
       }
     }
     // Caught for good: dead with its speed taken away (the end of the match
-    // marks every character dead but leaves the speed alone).
-    for (const PlayerMovement* character : runtime.FindAll<PlayerMovement>()) {
+    // marks every character dead but leaves the speed alone). The list of
+    // characters is looked up again only when entities come or go.
+    const size_t entityCount = runtime.EntityCount();
+    if (entityCount != lastEntityCount) {
+      lastEntityCount = entityCount;
+      characters.clear();
+      for (PlayerMovement* character : runtime.FindAll<PlayerMovement>()) characters.emplace_back(character);
+    }
+    for (const engine::Ref<PlayerMovement>& ref : characters) {
+      const PlayerMovement* character = ref.get();
+      if (!character) continue;
       if (!character->isDead || character->currentSpeed != 0.0f) continue;
       const auto& life = character->Life();
       if (std::find(recordedDeaths.begin(), recordedDeaths.end(), life) == recordedDeaths.end()) {

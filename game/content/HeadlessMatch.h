@@ -21,7 +21,7 @@ struct MatchSetup {
   bool teams = false;
   bool shields = true;
   bool crystals = true;
-  std::string arena = "box";
+  std::string arena = "hall";
   uint64_t seed = 1;
   bool idleHumans = false;      // human seats never press
   float frameSeconds = 0.02f;   // one physics step a frame

@@ -44,13 +44,21 @@ MessageWriter& MessageWriter::Bool(bool value) {
   return *this;
 }
 
+// msgpack-cxx packs a float with a whole value as an integer; the format
+// here keeps the type the sender chose, so floats are written by hand.
 MessageWriter& MessageWriter::Float32(float value) {
-  packer.pack_float(value);
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const std::uint8_t out[5] = {0xca, static_cast<std::uint8_t>(bits >> 24),
+                               static_cast<std::uint8_t>(bits >> 16),
+                               static_cast<std::uint8_t>(bits >> 8), static_cast<std::uint8_t>(bits)};
+  bytes.insert(bytes.end(), out, out + sizeof out);
   return *this;
 }
 
 MessageWriter& MessageWriter::Float64(double value) {
-  packer.pack_double(value);
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  bytes.push_back(0xcb);
+  for (int shift = 56; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(bits >> shift));
   return *this;
 }
 

@@ -220,11 +220,15 @@ TEST_F(BadInput, AFloodOverTheMessageRateIsCutWithoutTouchingOthers) {
     proto::EncodeRpc(raw.Writer(), rawView, 0, "Flood", RpcTarget::Others, false, 0, args);
     raw.SendWriter();
   }
-  ASSERT_TRUE(rig->PumpUntil([&] { return Drops(DropReason::MessageRate) >= 200; }));
+  ASSERT_TRUE(rig->PumpUntil([&] {
+    return host->listener.CountRpcs("Flood") + Drops(DropReason::MessageRate) == 300;
+  }));
   const std::size_t passed = host->listener.CountRpcs("Flood");
-  EXPECT_GE(passed, 20u);
+  EXPECT_GE(passed, 20u);  // most of the burst; the set-up used a few
   EXPECT_LE(passed, 100u);
-  // The allowance refills: a little later the peer is heard again.
+  // The allowance refills at 20 a second: a moment later the peer is heard again.
+  const double refilledAt = rig->Service().ServerTimeSeconds() + 0.2;
+  ASSERT_TRUE(rig->PumpUntil([&] { return rig->Service().ServerTimeSeconds() > refilledAt; }));
   SendMarkerAndWait();
 }
 
@@ -299,7 +303,7 @@ TEST_F(BadInput, DropsAreLoggedOncePerClientPerInterval) {
   // What was held back is written when the client goes.
   raw.SendBytes(Encoded([](auto& w) { proto::Encode(w, proto::op::LeaveRoom{false}); }));
   ASSERT_TRUE(rig->PumpUntil([&] { return host->client->Players().size() == 1; }));
-  raw = RawPeer();
+  raw.Close();
   ASSERT_TRUE(rig->PumpUntil([&] { return rig->Service().Stats().clients == 1; }));
   ASSERT_TRUE(rig->PumpUntil([&] { return dropLines().size() == 2; }));
   EXPECT_THAT(dropLines()[1], ::testing::HasSubstr("malformed 9"));

@@ -6,9 +6,13 @@ namespace nettest {
 
 RawPeer::RawPeer() { host = enet_host_create(nullptr, 1, net::protocol::kChannelCount, 0, 0); }
 
-RawPeer::~RawPeer() {
+RawPeer::~RawPeer() { Close(); }
+
+void RawPeer::Close() {
   if (peer != nullptr && connected && !disconnected) enet_peer_disconnect_now(peer, 0);
   if (host != nullptr) enet_host_destroy(host);
+  host = nullptr;
+  peer = nullptr;
 }
 
 bool RawPeer::Connect(std::uint16_t port, std::uint32_t connectData) {

@@ -25,6 +25,8 @@ class RawPeer {
 
   // Starts connecting to the loopback port with the given ENet connect data.
   bool Connect(std::uint16_t port, std::uint32_t connectData = net::protocol::kConnectMagic);
+  // Drops the connection at once, as a crashed client would.
+  void Close();
   // Receives and decodes whatever has arrived; sends what is queued.
   void Service();
 

@@ -131,7 +131,10 @@ TEST(Rpc, EveryArgumentTypeArrivesAsSent) {
                                    std::int32_t{2147483647},
                                    false,
                                    net::IntArray{},
-                                   std::string()};
+                                   std::string(),
+                                   5.0f,
+                                   -0.0f,
+                                   0.0f};
   ASSERT_TRUE(a.client->SendRpc(view, "RPCSendPositionUpdate", RpcTarget::Others, args));
   ASSERT_TRUE(rig.PumpUntil([&] { return !b.listener.rpcs.empty(); }));
   EXPECT_EQ(b.listener.rpcs[0].args, args);
