@@ -18,6 +18,11 @@ std::vector<ActorNumber> Room::Actors() const {
   return actors;
 }
 
+bool Room::HasMember(ActorNumber actor) const {
+  return std::any_of(members.begin(), members.end(),
+                     [actor](const RoomMember& m) { return m.actor == actor; });
+}
+
 ClientSession* Room::Member(ActorNumber actor) const {
   for (const RoomMember& member : members) {
     if (member.actor == actor) return member.session;
@@ -46,7 +51,7 @@ std::optional<ActorNumber> Room::RemoveMember(ActorNumber actor) {
 }
 
 bool Room::SetMasterClient(ActorNumber actor) {
-  if (Member(actor) == nullptr) return false;
+  if (!HasMember(actor)) return false;
   masterClient = actor;
   return true;
 }

@@ -58,7 +58,8 @@ class Room {
   bool IsEmpty() const { return members.empty(); }
   const std::vector<RoomMember>& Members() const { return members; }
   std::vector<ActorNumber> Actors() const;
-  ClientSession* Member(ActorNumber actor) const;
+  bool HasMember(ActorNumber actor) const;
+  ClientSession* Member(ActorNumber actor) const;  // null when not in the room
   // Gives the next actor number; the first player becomes master client.
   ActorNumber AddMember(ClientSession* session);
   // Removes the player and the views it owns (room objects stay). When it was

@@ -502,7 +502,7 @@ void RoomService::Handle(ClientSession& session, const proto::op::State& m) {
 void RoomService::Handle(ClientSession& session, const proto::op::SetMasterClient& m) {
   if (session.room == nullptr) return Drop(session, DropReason::WrongState);
   Room& room = *session.room;
-  if (room.Member(m.actor) == nullptr) return Drop(session, DropReason::InvalidArgument);
+  if (!room.HasMember(m.actor)) return Drop(session, DropReason::InvalidArgument);
   if (room.MasterClient() == m.actor) return;  // naming the current master changes nothing
   room.SetMasterClient(m.actor);
   writer.Clear();

@@ -1,0 +1,104 @@
+// gravitag: the game. Until the window arrives this plays one local match of
+// human seats against bots without one, in real time, and tells what happens.
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/Preferences.h"
+#include "engine/Runtime.h"
+#include "engine/ui/Button.h"
+#include "game/content/Content.h"
+#include "game/match/DeathManager.h"
+#include "game/match/PlayerControlButton.h"
+#include "game/match/PlayerCountManager.h"
+#include "game/match/PlayerMovement.h"
+#include "game/match/ReadyButton.h"
+#include "game/match/StatisticsManager.h"
+
+namespace {
+
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+std::string SeatName(int seat, int humans) { return (seat < humans ? "P" : "Bot ") + std::to_string(seat + 1); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<std::string> prefsPath;
+  std::string arena = "hall";
+  uint64_t seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  bool fast = false;
+  int players = 1;
+  CLI::App app{"Gravitag: a one-button party game for up to ten players.\n"
+               "This build plays one local match headless and prints what happens; seat 1 is pressed for you."};
+  app.add_option("--prefs", prefsPath, "Preferences file to use instead of the one in the configuration folder");
+  app.add_option("--arena", arena, "Arena to play in")->check(CLI::IsMember(game::content::ArenaNames()));
+  app.add_option("--players", players, "Human seats, 1 to 10 (pressed at random)")->check(CLI::Range(1, 10));
+  app.add_option("--seed", seed, "Seed of the random source (default: the clock)");
+  app.add_flag("--fast", fast, "Play as fast as the machine allows instead of in real time");
+  CLI11_PARSE(app, argc, argv);
+
+  engine::Runtime runtime;
+  const std::filesystem::path logFile = engine::DefaultDataDirectory() / "gravitag.log";
+  runtime.log().OpenFile(logFile);
+  runtime.SetPreferences(engine::OpenPreferenceStore(prefsPath ? std::optional<std::filesystem::path>(*prefsPath) : std::nullopt,
+                                                     runtime.log()));
+  runtime.random().Seed(seed);
+  game::content::RegisterLevels(runtime);
+  runtime.LoadSceneNow(game::content::LevelSceneName(arena));
+  game::PlayerCountManager::instance->playerCount = players;
+
+  auto frame = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    runtime.Step(kFrameSeconds);
+    if (!fast) std::this_thread::sleep_until(start + std::chrono::duration<float>(kFrameSeconds));
+  };
+  // Quiet while the characters come in; then press ready.
+  runtime.log().SetEchoToStderr(false);
+  while (!(game::DeathManager::instance && game::DeathManager::instance->totalPlayers > 0 &&
+           game::DeathManager::instance->RunningRoutineCount() == 0 && runtime.time().FrameCount() > 30)) {
+    frame();
+  }
+  std::printf("Gravitag: %d seats in the %s. Ready!\n", game::DeathManager::instance->totalPlayers, arena.c_str());
+  runtime.FindFirst<game::ReadyButton>()->entity().GetComponent<engine::Button>()->Press();
+
+  const int humans = players;
+  std::vector<double> nextPress(static_cast<size_t>(humans));
+  for (double& t : nextPress) t = runtime.time().GameTime() + runtime.random().Range(1.0f, 3.0f);
+  size_t catchesShown = 0;
+  double endAt = -1.0;
+  while (endAt < 0.0 || runtime.time().GameTime() - endAt < 1.5) {
+    for (int seat = 0; seat < humans; ++seat) {
+      if (runtime.time().GameTime() < nextPress[static_cast<size_t>(seat)]) continue;
+      for (auto* button : runtime.FindAll<game::PlayerControlButton>()) {
+        if (button->controlID == seat) button->entity().GetComponent<engine::Button>()->Press();
+      }
+      nextPress[static_cast<size_t>(seat)] = runtime.time().GameTime() + runtime.random().Range(1.0f, 4.0f);
+    }
+    frame();
+    auto* stats = game::StatisticsManager::Instance.get();
+    for (; stats && catchesShown < stats->statisticsList.size(); ++catchesShown) {
+      const auto& entry = stats->statisticsList[catchesShown];
+      std::printf("%6.2f s  %s caught %s\n", game::DeathManager::instance->timeLeft,
+                  SeatName(entry.killerID, humans).c_str(), SeatName(entry.victimID, humans).c_str());
+    }
+    if (endAt < 0.0 && game::DeathManager::instance->gameHasEnded) {
+      endAt = runtime.time().GameTime();
+      std::printf("Time is up!\n");
+    }
+  }
+  std::printf("Results:\n");
+  for (const auto& row : game::StatisticsManager::Instance->CreatePlayerRankList()) {
+    if (row.playerID >= game::DeathManager::instance->totalPlayers) continue;
+    std::printf("  %2d. %-7s %3d points\n", row.playerRank, SeatName(row.playerID, humans).c_str(),
+                game::StatisticsManager::Instance->playerScores[static_cast<size_t>(row.playerID)]);
+  }
+  return 0;
+}
