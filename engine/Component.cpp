@@ -26,10 +26,6 @@ void Component::SetEnabled(bool enabled) {
   }
 }
 
-bool Component::IsActiveAndEnabled() const {
-  return IsAlive() && enabled_ && awoken_ && entity_->ActiveInHierarchy();
-}
-
 RoutineHandle Component::StartRoutine(Routine routine) {
   if (!IsAlive() || !entity_->ActiveInHierarchy()) return RoutineHandle{};
   return runtime().StartRoutine(*this, std::move(routine));

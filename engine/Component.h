@@ -38,6 +38,10 @@ class Component : public Object {
   void SetEnabled(bool enabled);
   // Enabled, awake, alive and on an entity active in the hierarchy.
   bool IsActiveAndEnabled() const;
+  // Whether the component's class has frame calls of its own; the runtime
+  // skips the others in its frame loops.
+  bool HasUpdate() const { return hasUpdate_; }
+  bool HasFixedUpdate() const { return hasFixedUpdate_; }
 
   // Starts a timed routine owned by this component and runs it at once up to
   // its first wait. It ends with the component, when the entity is
@@ -65,6 +69,8 @@ class Component : public Object {
   bool awoken_ = false;
   bool started_ = false;
   bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
+  bool hasUpdate_ = true;
+  bool hasFixedUpdate_ = true;
   std::vector<std::shared_ptr<RoutineState>> routines_;
 };
 

@@ -95,6 +95,10 @@ class Entity : public Object {
     static_assert(std::is_base_of_v<Component, T>);
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *component;
+    // `&T::Update` names Component's own only when no class on the way
+    // down declares one.
+    component->hasUpdate_ = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    component->hasFixedUpdate_ = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
     Attach(std::move(component));
     return ref;
   }
@@ -174,5 +178,9 @@ class Entity : public Object {
 };
 
 inline Transform& Component::transform() const { return entity_->transform(); }
+
+inline bool Component::IsActiveAndEnabled() const {
+  return enabled_ && awoken_ && IsAlive() && entity_->ActiveInHierarchy();
+}
 
 }  // namespace engine

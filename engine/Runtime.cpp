@@ -283,7 +283,7 @@ void Runtime::FixedStep() {
     if (!e->IsAlive() || !e->ActiveInHierarchy()) continue;
     for (size_t j = 0; j < e->components_.size(); ++j) {
       Component* c = e->components_[j].get();
-      if (c->started_ && c->IsActiveAndEnabled()) c->FixedUpdate();
+      if (c->hasFixedUpdate_ && c->started_ && c->IsActiveAndEnabled()) c->FixedUpdate();
     }
   }
   physics_->Step(Time::kFixedStepSeconds);
@@ -298,7 +298,7 @@ void Runtime::RunUpdates() {
     if (!e->IsAlive() || !e->ActiveInHierarchy()) continue;
     for (size_t j = 0; j < e->components_.size(); ++j) {
       Component* c = e->components_[j].get();
-      if (c->started_ && c->IsActiveAndEnabled()) c->Update();
+      if (c->hasUpdate_ && c->started_ && c->IsActiveAndEnabled()) c->Update();
     }
   }
 }
