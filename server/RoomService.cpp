@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <thread>
 #include <variant>
 
 namespace server {
@@ -34,6 +35,7 @@ std::string AddressText(const ENetAddress& address) {
 constexpr std::size_t kSparePeers = 32;
 constexpr double kTimeoutCheckSeconds = 0.05;
 constexpr enet_uint32 kEnetTimeoutLimit = 32;  // ENet's default retry count
+constexpr int kExtraReadsPerPoll = 3;
 
 }  // namespace
 
@@ -121,8 +123,10 @@ void RoomService::Close() {
 
 void RoomService::Poll(double maxWaitSeconds) {
   if (host == nullptr) return;
+  const double pollStartSeconds = NowSeconds();
   const auto waitMs = static_cast<enet_uint32>(std::clamp(maxWaitSeconds, 0.0, 1.0) * 1000.0);
   ENetEvent event;
+  int extraReads = 0;
   int result = enet_host_service(host, &event, waitMs);
   while (result > 0) {
     switch (event.type) {
@@ -142,6 +146,8 @@ void RoomService::Poll(double maxWaitSeconds) {
         break;
     }
     result = enet_host_check_events(host, &event);
+    // One service call reads at most 256 datagrams; a busy pass reads on.
+    if (result == 0 && ++extraReads <= kExtraReadsPerPoll) result = enet_host_service(host, &event, 0);
   }
   const double now = NowSeconds();
   if (now >= nextTimeoutCheckSeconds) {
@@ -153,7 +159,14 @@ void RoomService::Poll(double maxWaitSeconds) {
     LogStatistics();
   }
   UpdateGauges();
-  enet_host_flush(host);
+  // No flush here: the next enet_host_service sends before it waits, and
+  // every pass over the peers costs time in proportion to their number.
+  if (settings.pollIntervalSeconds > 0.0) {
+    // Sleeping out the rest of the interval lets more datagrams gather per
+    // pass, which matters with thousands of peers.
+    const double rest = pollStartSeconds + settings.pollIntervalSeconds - NowSeconds();
+    if (rest > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+  }
 }
 
 void RoomService::HandleConnect(ENetPeer* peer, std::uint32_t connectData) {

@@ -57,6 +57,9 @@ std::optional<std::string> Validate(const ServerSettings& s) {
   if (s.maxProcedureNames < 1 || s.maxProcedureNames > 65536) {
     return "max procedure names must be 1..65536";
   }
+  if (!std::isfinite(s.pollIntervalSeconds) || s.pollIntervalSeconds < 0.0 || s.pollIntervalSeconds > 0.1) {
+    return "poll interval must be 0..0.1 seconds";
+  }
   if (!std::isfinite(s.statsIntervalSeconds) || s.statsIntervalSeconds < 0.0) {
     return "stats interval must be 0 or more";
   }

@@ -32,7 +32,7 @@ struct ServerSettings {
   std::size_t maxMessageBytes = 4096;
   // Per client token buckets: a steady rate and the burst it may save up.
   double maxMessagesPerSecond = 600.0;
-  double messageBurst = 300.0;
+  double messageBurst = 600.0;  // a second of the rate, so a stalled link can catch up
   double maxBytesPerSecond = 128.0 * 1024.0;
   double byteBurst = 64.0 * 1024.0;
 
@@ -41,6 +41,11 @@ struct ServerSettings {
   std::size_t maxBufferedBytes = 2 * 1024 * 1024;
   std::size_t maxViewsPerRoom = 2000;
   std::size_t maxProcedureNames = 256;
+
+  // The shortest time between two passes of the service loop. 0 serves each
+  // datagram as it comes; a millisecond batches the work of busy servers at
+  // the cost of up to that much latency.
+  double pollIntervalSeconds = 0.0;
 
   double statsIntervalSeconds = 10.0;    // 0: no statistics lines
   double dropLogIntervalSeconds = 10.0;  // at most one drop line per client per interval

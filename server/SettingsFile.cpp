@@ -71,6 +71,7 @@ std::optional<std::string> Apply(const std::string& key, const SettingValue& val
   if (key == "max_buffered_bytes") return SetCount(key, value, s.maxBufferedBytes);
   if (key == "max_views_per_room") return SetCount(key, value, s.maxViewsPerRoom);
   if (key == "max_procedure_names") return SetCount(key, value, s.maxProcedureNames);
+  if (key == "poll_interval") return SetSeconds(key, value, s.pollIntervalSeconds);
   if (key == "stats_interval") return SetSeconds(key, value, s.statsIntervalSeconds);
   if (key == "drop_log_interval") return SetSeconds(key, value, s.dropLogIntervalSeconds);
   return "unknown setting \"" + key + "\"";

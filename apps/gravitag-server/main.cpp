@@ -79,6 +79,10 @@ int main(int argc, char** argv) {
   auto* maxNames = app.add_option("--max-procedure-names", given.maxProcedureNames,
                                   "Distinct procedure names a room numbers at most")
                        ->default_val(settings.maxProcedureNames);
+  auto* pollInterval = app.add_option("--poll-interval", given.pollIntervalSeconds,
+                                      "Shortest seconds between service loop passes; 0.001 batches the work "
+                                      "of a busy server at up to 1 ms of latency")
+                           ->default_val(settings.pollIntervalSeconds);
   auto* statsInterval = app.add_option("--stats-interval", given.statsIntervalSeconds,
                                        "Seconds between statistics lines (0: none)")
                             ->default_val(settings.statsIntervalSeconds);
@@ -124,6 +128,7 @@ int main(int argc, char** argv) {
   take(bufferedBytes, settings.maxBufferedBytes, given.maxBufferedBytes);
   take(maxViews, settings.maxViewsPerRoom, given.maxViewsPerRoom);
   take(maxNames, settings.maxProcedureNames, given.maxProcedureNames);
+  take(pollInterval, settings.pollIntervalSeconds, given.pollIntervalSeconds);
   take(statsInterval, settings.statsIntervalSeconds, given.statsIntervalSeconds);
   take(dropLogInterval, settings.dropLogIntervalSeconds, given.dropLogIntervalSeconds);
   if (const auto error = server::Validate(settings)) {

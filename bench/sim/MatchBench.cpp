@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -58,36 +59,70 @@ void BM_CountdownMatchTenBots(benchmark::State& state) {
 }
 BENCHMARK(BM_CountdownMatchTenBots)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// One physics step's worth of what a character is and asks.
+// One physics step of the match as the physics saw it: every character's
+// pose as the step got it, and every query the characters made before it.
 struct CharacterPose {
+  uint64_t character = 0;  // which character, in creation order
   b2Vec2 position;
   float angleRadians = 0.0f;
-  bool flipped = false;
-  bool live = false;
+};
+struct Query {
+  bool ray = false;
+  b2Vec2 origin;
+  b2Vec2 direction;  // unit; rays only
+  float lengthOrRadius = 0.0f;
+};
+struct RecordedStep {
+  std::vector<Query> queries;
+  std::vector<CharacterPose> poses;
 };
 
-// The characters' poses at every step of one match, by seat.
-std::vector<std::vector<CharacterPose>> RecordPaths() {
+std::vector<RecordedStep> RecordMatch() {
   engine::Runtime runtime;
   runtime.log().SetEchoToStderr(false);
   runtime.random().Seed(7);
   game::content::RegisterLevels(runtime);
   runtime.LoadSceneNow(game::content::LevelSceneName("hall"));
   game::PlayerCountManager::instance->playerCount = 0;
-  runtime.StepFrames(20, kStepSeconds);
+  // Ready once the initial spawn is over, as the simulator does.
+  runtime.StepUntil(
+      [&] {
+        auto* match = game::DeathManager::instance.get();
+        return match && match->totalPlayers > 0 && match->RunningRoutineCount() == 0;
+      },
+      10.0f, kStepSeconds);
   if (auto* ready = runtime.FindFirst<game::ReadyButton>()) ready->entity().GetComponent<engine::Button>()->Press();
-  std::vector<std::vector<CharacterPose>> steps;
-  for (int i = 0; i < 3000; ++i) {
-    runtime.Step(kStepSeconds);
-    std::vector<CharacterPose> poses(game::kMaxSeats);
+
+  std::vector<std::pair<std::shared_ptr<engine::LifeFlag>, uint64_t>> serials;
+  std::vector<RecordedStep> steps(1);
+  engine::PhysicsScene& physics = runtime.physics();
+  physics.onOverlapQuery = [&](engine::Vec2 center, float radius, engine::physics::LayerMask) {
+    steps.back().queries.push_back({false, {center.x, center.y}, {0.0f, 0.0f}, radius});
+  };
+  physics.onRaycastQuery = [&](engine::Vec2 origin, engine::Vec2 direction, float length, engine::physics::LayerMask) {
+    const engine::Vec2 unit = direction.Normalized();
+    steps.back().queries.push_back({true, {origin.x, origin.y}, {unit.x, unit.y}, length});
+  };
+  physics.beforeWorldStep = [&] {
     for (auto* c : runtime.FindAll<game::PlayerMovement>()) {
-      if (c->playerID < 0 || c->playerID >= game::kMaxSeats) continue;
+      uint64_t serial = 0;
+      for (const auto& [life, id] : serials) {
+        if (life == c->Life()) serial = id;
+      }
+      if (serial == 0) {
+        serial = serials.size() + 1;
+        serials.emplace_back(c->Life(), serial);
+      }
       const engine::Vec3 p = c->transform().Position();
-      poses[static_cast<size_t>(c->playerID)] = {{p.x, p.y}, c->transform().RotationDegrees() * engine::kDegToRad,
-                                                c->transform().localScale.y < 0.0f, true};
+      steps.back().poses.push_back({serial, {p.x, p.y}, c->transform().RotationDegrees() * engine::kDegToRad});
     }
-    steps.push_back(std::move(poses));
-  }
+    steps.emplace_back();
+  };
+  while (steps.size() <= 3000) runtime.Step(kStepSeconds);
+  steps.pop_back();
+  physics.onOverlapQuery = nullptr;
+  physics.onRaycastQuery = nullptr;
+  physics.beforeWorldStep = nullptr;
   return steps;
 }
 
@@ -120,8 +155,35 @@ bool Ray(b2World& world, b2Vec2 from, b2Vec2 direction, float length) {
   return cb.hit;
 }
 
+b2Body* CreateCharacterBody(b2World& world, b2Vec2 at) {
+  b2BodyDef def;
+  def.type = b2_dynamicBody;
+  def.gravityScale = 0.0f;
+  def.allowSleep = false;
+  def.fixedRotation = true;
+  def.position = at;
+  b2Body* body = world.CreateBody(&def);
+  b2CircleShape circle;
+  circle.m_radius = 0.4f;
+  b2FixtureDef fd;
+  fd.shape = &circle;
+  fd.filter.categoryBits = 1u << game::kRunningPlayerLayer;
+  fd.filter.maskBits = 1u | (1u << game::kCatchingAreaLayer);
+  body->CreateFixture(&fd);
+  b2CircleShape area;
+  area.m_radius = 0.3f;
+  area.m_p = {0.55f, 0.0f};
+  b2FixtureDef ad;
+  ad.shape = &area;
+  ad.isSensor = true;
+  ad.filter.categoryBits = 1u << game::kCatchingAreaLayer;
+  ad.filter.maskBits = 1u << game::kRunningPlayerLayer;
+  body->CreateFixture(&ad);
+  return body;
+}
+
 void BM_BarePhysics(benchmark::State& state) {
-  static const auto paths = RecordPaths();
+  static const auto recording = RecordMatch();
   b2World world({0.0f, -9.81f});
   auto box = [&](float x, float y, float w, float h) {
     b2BodyDef def;
@@ -143,67 +205,53 @@ void BM_BarePhysics(benchmark::State& state) {
   box(0, 0, 8, 3);
   box(-11.5f, 0, 4, 1);
   box(11.5f, 0, 4, 1);
-  std::vector<b2Body*> bodies;
-  for (int seat = 0; seat < game::kMaxSeats; ++seat) {
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.gravityScale = 0.0f;
-    def.allowSleep = false;
-    def.fixedRotation = true;
-    def.position = {100.0f + seat * 3.0f, 100.0f};
-    b2Body* body = world.CreateBody(&def);
-    b2CircleShape circle;
-    circle.m_radius = 0.4f;
-    b2FixtureDef fd;
-    fd.shape = &circle;
-    fd.filter.categoryBits = 1u << game::kRunningPlayerLayer;
-    fd.filter.maskBits = 1u | (1u << game::kCatchingAreaLayer);
-    body->CreateFixture(&fd);
-    b2CircleShape area;
-    area.m_radius = 0.3f;
-    area.m_p = {0.55f, 0.0f};
-    b2FixtureDef ad;
-    ad.shape = &area;
-    ad.isSensor = true;
-    ad.filter.categoryBits = 1u << game::kCatchingAreaLayer;
-    ad.filter.maskBits = 1u << game::kRunningPlayerLayer;
-    body->CreateFixture(&ad);
-    bodies.push_back(body);
-  }
+  std::vector<std::pair<uint64_t, b2Body*>> bodies;  // by character
   size_t step = 0;
   uint64_t steps = 0;
-  int grounded = 0;
+  int hits = 0;
   for (auto _ : state) {
-    const auto& poses = paths[step];
-    step = (step + 1) % paths.size();
-    for (size_t seat = 0; seat < bodies.size(); ++seat) {
-      const CharacterPose& pose = poses[seat];
-      if (!pose.live) continue;
-      const b2Vec2 right{std::cos(pose.angleRadians), std::sin(pose.angleRadians)};
-      const b2Vec2 up{-right.y, right.x};
-      const b2Vec2 down = -up;
-      // The ground test at the feet.
-      Overlap overlap;
-      overlap.circle.m_radius = 0.2f;
-      overlap.at.Set(pose.position + 0.5f * (pose.flipped ? up : down), 0.0f);
-      b2AABB aabb;
-      overlap.circle.ComputeAABB(&aabb, overlap.at, 0);
-      world.QueryAABB(&overlap, aabb);
-      grounded += overlap.hit ? 1 : 0;
-      // The two ground probes, and the long ones when a probe misses.
-      const b2Vec2 probe = pose.flipped ? up : down;
-      const bool rear = Ray(world, pose.position - 0.2f * right, probe, 1.5f);
-      const bool front = Ray(world, pose.position + 0.2f * right, probe, 1.5f);
-      if (!rear || !front) {
-        Ray(world, pose.position - 0.2f * right, up, 5.0f);
-        Ray(world, pose.position + 0.2f * right, up, 5.0f);
+    const RecordedStep& recorded = recording[step];
+    step = (step + 1) % recording.size();
+    for (const Query& q : recorded.queries) {
+      if (q.ray) {
+        hits += Ray(world, q.origin, q.direction, q.lengthOrRadius) ? 1 : 0;
+      } else {
+        Overlap overlap;
+        overlap.circle.m_radius = q.lengthOrRadius;
+        overlap.at.Set(q.origin, 0.0f);
+        b2AABB aabb;
+        overlap.circle.ComputeAABB(&aabb, overlap.at, 0);
+        world.QueryAABB(&overlap, aabb);
+        hits += overlap.hit ? 1 : 0;
       }
-      bodies[seat]->SetTransform(pose.position, pose.angleRadians);
+    }
+    // Characters come and go as in the match.
+    for (auto it = bodies.begin(); it != bodies.end();) {
+      const bool live = std::any_of(recorded.poses.begin(), recorded.poses.end(),
+                                    [&](const CharacterPose& p) { return p.character == it->first; });
+      if (live) {
+        ++it;
+      } else {
+        world.DestroyBody(it->second);
+        it = bodies.erase(it);
+      }
+    }
+    for (const CharacterPose& pose : recorded.poses) {
+      b2Body* body = nullptr;
+      for (auto& [character, b] : bodies) {
+        if (character == pose.character) body = b;
+      }
+      if (!body) {
+        body = CreateCharacterBody(world, pose.position);
+        bodies.emplace_back(pose.character, body);
+      }
+      body->SetLinearVelocity({0.0f, 0.0f});
+      body->SetTransform(pose.position, pose.angleRadians);
     }
     world.Step(kStepSeconds, 8, 3);
     ++steps;
   }
-  benchmark::DoNotOptimize(grounded);
+  benchmark::DoNotOptimize(hits);
   state.counters["simSecondsPerWallSecond"] =
       benchmark::Counter(static_cast<double>(steps) * kStepSeconds, benchmark::Counter::kIsRate);
 }

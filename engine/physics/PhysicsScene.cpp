@@ -240,6 +240,7 @@ void PhysicsScene::SyncBodiesFromWorld() {
 void PhysicsScene::Step(float dtSeconds) {
   SyncBodiesToWorld();
   SyncPlacements();
+  if (beforeWorldStep) beforeWorldStep();
   world_->Step(dtSeconds);
   SyncBodiesFromWorld();
 }
@@ -275,11 +276,13 @@ void PhysicsScene::DeliverTriggerContacts() {
 
 bool PhysicsScene::OverlapCircle(Vec2 center, float radius, physics::LayerMask layerMask) {
   FlushNewShapes();
+  if (onOverlapQuery) onOverlapQuery(center, radius, layerMask);
   return world_->OverlapCircle(center, radius, layerMask);
 }
 
 std::optional<ColliderHit> PhysicsScene::Raycast(Vec2 origin, Vec2 direction, float length, physics::LayerMask layerMask) {
   FlushNewShapes();
+  if (onRaycastQuery) onRaycastQuery(origin, direction, length, layerMask);
   auto hit = world_->Raycast(origin, direction, length, layerMask);
   if (!hit) return std::nullopt;
   return ColliderHit{hit->point, hit->normal, hit->distance, Find(hit->userId)};

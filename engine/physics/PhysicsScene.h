@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -42,6 +43,13 @@ class PhysicsScene {
   void DeliverTriggerContacts();
 
   size_t TriggerContactsDelivered() const { return triggerContactsDelivered_; }
+
+  // Tools that trace or replay the physics: called in every step once the
+  // bodies have their new transforms, right before the world steps; and for
+  // every query, with what it asked.
+  std::function<void()> beforeWorldStep;
+  std::function<void(Vec2 center, float radius, physics::LayerMask layerMask)> onOverlapQuery;
+  std::function<void(Vec2 origin, Vec2 direction, float length, physics::LayerMask layerMask)> onRaycastQuery;
 
  private:
   friend class Collider;

@@ -83,6 +83,10 @@ engine::Routine DeathManager::WaitAndSpawnInitialPlayers() {
   rt.log().Info("spawn initial players");
   rt.time().SetTimeScale(0.0f);
 
+  // Every seat is started at the end of a frame, the first one too: a seat
+  // started earlier in the frame would be created in the same next frame as
+  // the seat after it.
+  co_await engine::EndOfFrame();
   for (int seat = 0; seat < totalPlayers; ++seat) {
     StartRoutine(WaitAndSpawnCharacter(seat, 0.0f, seat >= humans));
     co_await engine::EndOfFrame();

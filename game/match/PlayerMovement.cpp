@@ -25,6 +25,9 @@ namespace {
 // Below this fall speed a switch is still allowed.
 constexpr float kMaxSwitchFallSpeed = 4.0f;          // units per second
 constexpr float kStuckCheckSeconds = 0.1f;
+// Float step times sum a hair past whole tenths (0.2 - 10 x 0.02 is not 0 in
+// floats); without the slack a check would slip one physics step late.
+constexpr float kStuckCheckSlackSeconds = 1e-5f;
 constexpr float kStuckDistanceUnits = 0.2f;
 constexpr float kUnstuckProbeOffsetUnits = 0.2f;
 constexpr float kUnstuckProbeLengthUnits = 1.5f;
@@ -153,7 +156,7 @@ void PlayerMovement::SwitchGravity() {
 
 void PlayerMovement::CheckForStuckPlayer() {
   positionCheckT -= runtime().time().FixedDeltaTime();
-  if (positionCheckT > 0.0f) return;
+  if (positionCheckT > kStuckCheckSlackSeconds) return;
   positionCheckT = kStuckCheckSeconds;
   const engine::Vec3 now = transform().Position();
   const float moved = engine::Distance(oldPosition.xy(), now.xy());

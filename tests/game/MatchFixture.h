@@ -117,6 +117,19 @@ struct MatchFixture {
     character.oldPosition = engine::Vec3{at};
   }
 
+  // A started character running straight along +x through the open arena
+  // (above the block, below the ceiling): it neither turns nor falls, so
+  // characters lined up a little apart meet exactly where a test puts them.
+  static void LineUp(PlayerMovement& character, engine::Vec2 at) {
+    Aim(character, at, 0.0f);
+    character.rotateTowardsGround = false;
+    character.gravity = 0.0f;
+    character.gravityMoveSpeed = 0.0f;
+  }
+  // Spots far enough apart that characters started there meet nobody in
+  // their first frame.
+  static engine::Vec2 Parking(int seat) { return {-14.0f + 3.0f * static_cast<float>(seat), -6.0f}; }
+
   void Frames(int count) { runtime.StepFrames(count, kFrameSeconds); }
   void Seconds(float seconds) { Frames(static_cast<int>(std::lround(seconds / kFrameSeconds))); }
   bool FramesUntil(const std::function<bool()>& condition, float maxSeconds) {

@@ -14,9 +14,11 @@ client_timeout = 7.5
 max_room_capacity = 12
 max_buffered_messages = 500
 stats_interval = 0
+poll_interval = 0.001
 )";
   const char* json = R"({"listen": "127.0.0.1:9000", "log_level": "warn", "client_timeout": 7.5,
-    "max_room_capacity": 12, "max_buffered_messages": 500, "stats_interval": 0})";
+    "max_room_capacity": 12, "max_buffered_messages": 500, "stats_interval": 0,
+    "poll_interval": 0.001})";
   for (const bool isJson : {false, true}) {
     SCOPED_TRACE(isJson ? "json" : "toml");
     ServerSettings s;
@@ -28,6 +30,7 @@ stats_interval = 0
     EXPECT_EQ(s.maxRoomCapacity, 12u);
     EXPECT_EQ(s.maxBufferedMessages, 500u);
     EXPECT_EQ(s.statsIntervalSeconds, 0.0);
+    EXPECT_EQ(s.pollIntervalSeconds, 0.001);
     EXPECT_EQ(s.maxClients, ServerSettings{}.maxClients);  // untouched
   }
 }
