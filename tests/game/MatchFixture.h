@@ -7,7 +7,6 @@
 
 #include "engine/Runtime.h"
 #include "engine/animation/Animator.h"
-#include "engine/physics/Collider.h"
 #include "game/content/Content.h"
 #include "game/content/Layers.h"
 #include "game/match/BotMovement.h"

@@ -352,8 +352,8 @@ TEST(Catching, ACatchCompletingAfterTheMatchEndedScoresButCostsNothing) {
 
 TEST(Catching, SpeedBoostsStackAndWearOffInTurn) {
   CatchScene s;
-  PlayerMovement& runner = s.f.Drop(0, {0.0f, -4.0f});  // runs round the block
-  s.f.Frames(1);
+  PlayerMovement& runner = s.Add(0);
+  MatchFixture::LineUp(runner, {-15.0f, 6.0f});
   const double start = s.f.Now();
   auto at = [&](double seconds) {
     EXPECT_TRUE(s.f.FramesUntil([&] { return s.f.Now() - start >= seconds - 1e-6; }, 10.0f));
@@ -364,11 +364,19 @@ TEST(Catching, SpeedBoostsStackAndWearOffInTurn) {
   runner.AddSpeed(5.0f, 5.0f);
   EXPECT_EQ(runner.currentSpeed, 15.0f);
 
+  // A third boost on top still runs at the cap of 15 units per second.
+  at(1.5);
+  runner.AddSpeed(5.0f, 0.2f);
+  EXPECT_EQ(runner.currentSpeed, 20.0f);
+  const float x = runner.transform().Position().x;
+  s.f.Frames(1);
+  EXPECT_NEAR(runner.transform().Position().x - x, 15.0f * MatchFixture::kFrameSeconds, 1e-4f);
+
   struct Sample {
     double seconds;
     float speed;
   };
-  const Sample samples[] = {{1.5, 15.0f}, {4.9, 15.0f}, {5.1, 10.0f}, {5.9, 10.0f}, {6.1, 5.0f}};
+  const Sample samples[] = {{1.6, 20.0f}, {1.8, 15.0f}, {4.9, 15.0f}, {5.1, 10.0f}, {5.9, 10.0f}, {6.1, 5.0f}};
   for (const Sample& sample : samples) {
     at(sample.seconds);
     EXPECT_EQ(runner.currentSpeed, sample.speed) << "at " << sample.seconds << " s";

@@ -407,6 +407,36 @@ TEST(DeathManager, AMatchHasAtMostTenSeatsWhateverTheSettingsAskFor) {
   }
 }
 
+TEST(DeathManager, TwelveHumansInTheLevelPlayOnTheTenSeatsItHas) {
+  engine::Runtime runtime;
+  runtime.log().SetEchoToStderr(false);
+  runtime.log().StartCapture();
+  runtime.random().Seed(11);
+  content::RegisterLevels(runtime);
+  ASSERT_TRUE(runtime.LoadSceneNow(content::LevelSceneName("box")));
+  PlayerCountManager* settings = PlayerCountManager::instance.get();
+  settings->playerCount = 12;
+  settings->botEnabled = false;
+  settings->selectedPlayMode = PlayModeSelection::Lives;
+  settings->playerLives = 1;
+  runtime.StepFrames(30, MatchFixture::kFrameSeconds);
+  ASSERT_EQ(runtime.FindAll<PlayerMovement>().size(), 10u);
+  runtime.FindFirst<ReadyButton>()->SetReady();
+
+  // The spawn points are crowded, so catches come at once; every one of
+  // them goes through the lives, score and label tables.
+  runtime.StepFrames(250, MatchFixture::kFrameSeconds);
+  const DeathManager* match = DeathManager::instance.get();
+  EXPECT_EQ(runtime.log().CapturedTexts(engine::LogLevel::Error),
+            (std::vector<std::string>{"a match has at most 10 seats; 12 asked for, playing with 10"}));
+  EXPECT_EQ(match->livesLeft.size(), 10u);
+  EXPECT_FALSE(match->deadPlayerIDList.empty()) << "seats went out";
+  ASSERT_FALSE(StatisticsManager::Instance->statisticsList.empty());
+  for (const StatisticsEntry& e : StatisticsManager::Instance->statisticsList) {
+    EXPECT_TRUE(e.killerID >= 0 && e.killerID < 10 && e.victimID >= 0 && e.victimID < 10);
+  }
+}
+
 TEST(DeathManager, RefusesToRespawnASeatOutsideTheMatch) {
   MatchSettings setup;
   setup.humans = 2;
