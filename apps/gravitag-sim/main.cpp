@@ -6,20 +6,12 @@
 #include <iostream>
 #include <string>
 
+#include "apps/common/WholeNumber.h"
 #include "game/content/Content.h"
 #include "game/content/HeadlessMatch.h"
 
 namespace {
 
-// A seed is written as plain digits; a sign or anything else is refused
-// rather than wrapped round.
-const CLI::Validator kWholeNumber(
-    [](std::string& text) -> std::string {
-      const bool digits = !text.empty() && text.size() <= 20 &&
-                          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-      return digits ? std::string{} : "must be a whole number, 0 or more";
-    },
-    "N");
 
 }  // namespace
 
@@ -48,7 +40,7 @@ int main(int argc, char** argv) {
   app.add_option("--crystals", crystals, "The optional speed crystals may appear: on or off")->check(onOff);
   app.add_option("--arena", setup.arena, "Arena to play in")->check(CLI::IsMember(game::content::ArenaNames()));
   app.add_option("--seed", setup.seed, "Seed of the random source, 0 or more; match k of a run uses seed + k")
-      ->check(kWholeNumber);
+      ->check(apps::kWholeNumber);
   app.add_option("--matches", matches, "Number of matches to play, 1 to 100000")->check(CLI::Range(1, 100000));
   app.add_flag("--idle-humans", setup.idleHumans,
                "Human seats never press (by default each human seat presses at random intervals, drawn like a bot's)");

@@ -15,6 +15,7 @@
 #include "engine/Preferences.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"
+#include "apps/common/WholeNumber.h"
 #include "game/content/Content.h"
 #include "game/match/DeathManager.h"
 #include "game/match/PlayerControlButton.h"
@@ -27,15 +28,6 @@ namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
-// A seed is written as plain digits; a sign or anything else is refused
-// rather than wrapped round.
-const CLI::Validator kWholeNumber(
-    [](std::string& text) -> std::string {
-      const bool digits = !text.empty() && text.size() <= 20 &&
-                          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-      return digits ? std::string{} : "must be a whole number, 0 or more";
-    },
-    "N");
 
 std::string SeatName(int seat, int humans) { return (seat < humans ? "P" : "Bot ") + std::to_string(seat + 1); }
 
@@ -52,7 +44,7 @@ int main(int argc, char** argv) {
   app.add_option("--prefs", prefsPath, "Preferences file to use instead of the one in the configuration folder");
   app.add_option("--arena", arena, "Arena to play in")->check(CLI::IsMember(game::content::ArenaNames()));
   app.add_option("--players", players, "Human seats, 1 to 10 (pressed at random)")->check(CLI::Range(1, 10));
-  app.add_option("--seed", seed, "Seed of the random source, 0 or more (default: the clock)")->check(kWholeNumber);
+  app.add_option("--seed", seed, "Seed of the random source, 0 or more (default: the clock)")->check(apps::kWholeNumber);
   app.add_flag("--fast", fast, "Play as fast as the machine allows instead of in real time");
   CLI11_PARSE(app, argc, argv);
 
