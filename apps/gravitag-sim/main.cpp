@@ -10,11 +10,6 @@
 #include "game/content/Content.h"
 #include "game/content/HeadlessMatch.h"
 
-namespace {
-
-
-}  // namespace
-
 int main(int argc, char** argv) {
   using game::content::MatchSetup;
   MatchSetup setup;
