@@ -17,8 +17,7 @@ struct Affine {
 
 }  // namespace
 
-Vec3 Transform::Position() const {
-  if (!parent_) return localPosition;
+Vec3 Transform::ParentedPosition() const {
   const Transform& p = parent_->transform();
   const Vec2 world = p.TransformPoint(localPosition.xy());
   return {world, p.Position().z + localPosition.z};

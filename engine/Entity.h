@@ -29,7 +29,7 @@ class Transform {
   Entity* Parent() const { return parent_; }
   const std::vector<Entity*>& Children() const { return children_; }
 
-  Vec3 Position() const;
+  Vec3 Position() const { return parent_ ? ParentedPosition() : localPosition; }
   void SetPosition(Vec3 worldPosition);
   float RotationDegrees() const;
   void SetRotationDegrees(float worldDegrees);
@@ -58,6 +58,7 @@ class Transform {
   // until the rotation changes (characters turn every step, and are asked
   // for their axes many times a step).
   Vec2 RotateByLocal(Vec2 v) const;
+  Vec3 ParentedPosition() const;
   Vec2 RotateByWorld(Vec2 v) const;
 
   mutable float cachedDegrees_ = 0.0f;

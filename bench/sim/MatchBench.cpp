@@ -185,6 +185,7 @@ b2Body* CreateCharacterBody(b2World& world, b2Vec2 at) {
 void BM_BarePhysics(benchmark::State& state) {
   static const auto recording = RecordMatch();
   b2World world({0.0f, -9.81f});
+  world.SetContinuousPhysics(false);  // as the level sets it
   auto box = [&](float x, float y, float w, float h) {
     b2BodyDef def;
     def.position = {x, y};

@@ -171,8 +171,9 @@ bool IsValidChain(std::span<const Vec2> vertices, bool closedLoop) {
 
 // Broadphase visitor for OverlapCircle: b2BroadPhase::Query calls it for every
 // proxy whose fat box meets the circle's box; returning false stops the search.
+template <class Source>
 struct OverlapVisitor {
-  const b2BroadPhase& broadPhase;
+  const Source& broadPhase;
   const b2CircleShape& circle;
   const b2Transform& circleTransform;
   const b2AABB& circleBox;
@@ -195,8 +196,9 @@ struct OverlapVisitor {
 // Broadphase visitor for Raycast: b2BroadPhase::RayCast calls it for every
 // proxy along the ray; the fraction it returns clips the ray, so the last hit
 // kept is the closest.
+template <class Source>
 struct RaycastVisitor {
-  const b2BroadPhase& broadPhase;
+  const Source& broadPhase;
   LayerMask layerMask = 0;
   b2Fixture* hitFixture = nullptr;
   b2Vec2 hitNormal{0.0f, 0.0f};
@@ -363,6 +365,7 @@ ShapeId PhysicsWorld::AttachShape(BodyId body, const b2Shape& shape, const Shape
   fixtureDef.userData.pointer = PackTag(index, def.layer);
   ShapeSlot& slot = shapes[static_cast<size_t>(index)];
   slot.fixture = target->CreateFixture(&fixtureDef);
+  MarkStaticShapesChanged();
   slot.nextFree = -1;
   slot.bodyIndex = body.index;
   slot.layer = def.layer;
@@ -372,6 +375,7 @@ ShapeId PhysicsWorld::AttachShape(BodyId body, const b2Shape& shape, const Shape
 }
 
 void PhysicsWorld::FreeShapeSlot(int32_t index) {
+  MarkStaticShapesChanged();
   ShapeSlot& slot = shapes[static_cast<size_t>(index)];
   slot.fixture = nullptr;
   slot.generation = NextGeneration(slot.generation);
@@ -456,6 +460,7 @@ void PhysicsWorld::SetShapeLayer(ShapeId shape, int layer) {
     return;
   }
   slot.layer = layer;
+  MarkStaticShapesChanged();
   fixture->GetUserData().pointer = PackTag(shape.index, layer);
   fixture->Refilter();
   // A sleeping body's contacts are not updated, so the change would wait.
@@ -466,6 +471,7 @@ void PhysicsWorld::SetShapeLayer(ShapeId shape, int layer) {
 void PhysicsWorld::SetShapeTrigger(ShapeId shape, bool isTrigger) {
   if (b2Fixture* fixture = Find(shape)) {
     fixture->SetSensor(isTrigger);
+    MarkStaticShapesChanged();
   }
 }
 
@@ -496,6 +502,7 @@ void PhysicsWorld::SetTransform(BodyId body, Vec2 position, float angleDegrees) 
     return;
   }
   target->SetTransform(ToB2(position), angleDegrees * kDegToRad);
+  if (target->GetType() == b2_staticBody) staticTreeDirty = true;
   // Box2D 2.4 leaves a sleeping body asleep here, and a pair with no awake
   // body is never updated: a moved trigger would report nothing.
   target->SetAwake(true);
@@ -583,6 +590,7 @@ void PhysicsWorld::SetBodyType(BodyId body, BodyType type) {
   // Box2D drops the body's contacts and touches its proxies, which it would
   // pair up again only at the end of the next step's solve.
   target->SetType(ToB2(type));
+  MarkStaticShapesChanged();
   pairSearchPending = true;
 }
 
@@ -603,6 +611,7 @@ void PhysicsWorld::SetEnabled(BodyId body, bool enabled) {
   }
   // Enabling marks the world for a pair search before the next collide pass.
   target->SetEnabled(enabled);
+  MarkStaticShapesChanged();
 }
 
 bool PhysicsWorld::IsEnabled(BodyId body) const {
@@ -639,6 +648,10 @@ bool PhysicsWorld::LayersCollide(int layerA, int layerB) const {
          (layerMatrix[static_cast<size_t>(layerA)] & LayerBit(layerB)) != 0;
 }
 
+void PhysicsWorld::SetContinuousPhysics(bool on) { world->SetContinuousPhysics(on); }
+
+bool PhysicsWorld::ContinuousPhysics() const { return world->GetContinuousPhysics(); }
+
 void PhysicsWorld::Step(float dtSeconds) {
   triggerBegins.clear();
   solidBegins.clear();
@@ -657,6 +670,45 @@ void PhysicsWorld::Step(float dtSeconds) {
   world->Step(dtSeconds, kVelocityIterations, kPositionIterations);
 }
 
+void PhysicsWorld::RefreshQueryCaches() const {
+  if (movableLayersDirty) {
+    movableLayers = 0;
+    for (const b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
+      if (body->GetType() == b2_staticBody || !body->IsEnabled()) continue;
+      for (const b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext()) {
+        if (!fixture->IsSensor()) movableLayers |= LayerBit(TagLayer(const_cast<b2Fixture&>(*fixture)));
+      }
+    }
+    movableLayersDirty = false;
+  }
+  if (!staticTreeDirty) return;
+  staticTree = std::make_unique<b2DynamicTree>();
+  size_t count = 0;
+  for (const b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
+    if (body->GetType() != b2_staticBody || !body->IsEnabled()) continue;
+    for (const b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext()) {
+      count += static_cast<size_t>(fixture->GetShape()->GetChildCount());
+    }
+  }
+  // Reserved in full first: the tree keeps pointers into this vector.
+  staticProxies.clear();
+  staticProxies.reserve(count);
+  for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
+    if (body->GetType() != b2_staticBody || !body->IsEnabled()) continue;
+    for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext()) {
+      const b2Shape* shape = fixture->GetShape();
+      for (int32 child = 0; child < shape->GetChildCount(); ++child) {
+        b2FixtureProxy& proxy = staticProxies.emplace_back();
+        shape->ComputeAABB(&proxy.aabb, body->GetTransform(), child);
+        proxy.fixture = fixture;
+        proxy.childIndex = child;
+        proxy.proxyId = staticTree->CreateProxy(proxy.aabb, &proxy);
+      }
+    }
+  }
+  staticTreeDirty = false;
+}
+
 bool PhysicsWorld::OverlapCircle(Vec2 center, float radius, LayerMask layerMask) const {
   if (!IsFinite(center) || !std::isfinite(radius) || radius <= 0.0f || layerMask == 0) {
     return false;
@@ -669,8 +721,14 @@ bool PhysicsWorld::OverlapCircle(Vec2 center, float radius, LayerMask layerMask)
   if (!circleBox.IsValid()) {
     return false;
   }
+  RefreshQueryCaches();
+  if ((layerMask & movableLayers) == 0) {
+    OverlapVisitor<b2DynamicTree> visitor{*staticTree, circle, circleTransform, circleBox, layerMask};
+    staticTree->Query(&visitor, circleBox);
+    return visitor.found;
+  }
   const b2BroadPhase& broadPhase = world->GetContactManager().m_broadPhase;
-  OverlapVisitor visitor{broadPhase, circle, circleTransform, circleBox, layerMask};
+  OverlapVisitor<b2BroadPhase> visitor{broadPhase, circle, circleTransform, circleBox, layerMask};
   broadPhase.Query(&visitor, circleBox);
   return visitor.found;
 }
@@ -690,17 +748,32 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, flo
   input.p1 = ToB2(origin);
   input.p2 = ToB2(end);
   input.maxFraction = 1.0f;
-  const b2BroadPhase& broadPhase = world->GetContactManager().m_broadPhase;
-  RaycastVisitor visitor{broadPhase, layerMask};
-  broadPhase.RayCast(&visitor, input);
-  if (visitor.hitFixture == nullptr) {
+  RefreshQueryCaches();
+  b2Fixture* hitFixture = nullptr;
+  b2Vec2 hitNormal{0.0f, 0.0f};
+  float hitFraction = 1.0f;
+  if ((layerMask & movableLayers) == 0) {
+    RaycastVisitor<b2DynamicTree> visitor{*staticTree, layerMask};
+    staticTree->RayCast(&visitor, input);
+    hitFixture = visitor.hitFixture;
+    hitNormal = visitor.hitNormal;
+    hitFraction = visitor.hitFraction;
+  } else {
+    const b2BroadPhase& broadPhase = world->GetContactManager().m_broadPhase;
+    RaycastVisitor<b2BroadPhase> visitor{broadPhase, layerMask};
+    broadPhase.RayCast(&visitor, input);
+    hitFixture = visitor.hitFixture;
+    hitNormal = visitor.hitNormal;
+    hitFraction = visitor.hitFraction;
+  }
+  if (hitFixture == nullptr) {
     return std::nullopt;
   }
   RaycastHit hit;
-  hit.point = origin + (end - origin) * visitor.hitFraction;
-  hit.normal = FromB2(visitor.hitNormal);
-  hit.distance = visitor.hitFraction * length;
-  hit.shape = IdOfFixture(visitor.hitFixture);
+  hit.point = origin + (end - origin) * hitFraction;
+  hit.normal = FromB2(hitNormal);
+  hit.distance = hitFraction * length;
+  hit.shape = IdOfFixture(hitFixture);
   hit.userId = shapes[static_cast<size_t>(hit.shape.index)].userId;
   return hit;
 }

@@ -15,6 +15,8 @@ class b2World;
 class b2Body;
 class b2Fixture;
 class b2Shape;
+class b2DynamicTree;
+struct b2FixtureProxy;
 
 namespace engine::physics {
 
@@ -171,6 +173,11 @@ class PhysicsWorld {
   // Which layers meet: a symmetric 32x32 matrix, every pair meeting by
   // default. Changing it re-evaluates the contacts of the shapes on those
   // layers from the next step. Queries do not consult it.
+  // Continuous collision keeps fast bodies that move by velocity from
+  // passing through thin static shapes; on by default. A world whose moving
+  // bodies are all placed by their transforms gains nothing from it.
+  void SetContinuousPhysics(bool on);
+  bool ContinuousPhysics() const;
   void SetLayersCollide(int layerA, int layerB, bool collide);
   bool LayersCollide(int layerA, int layerB) const;  // false outside 0..31
 
@@ -239,6 +246,18 @@ class PhysicsWorld {
   // Set after Refilter or SetType touched proxies that Box2D would only pair
   // up at the end of the next step's solve.
   bool pairSearchPending = false;
+
+  // Queries on layers that only static shapes use (the ground of a level)
+  // walk a small tree of the static shapes instead of the whole broadphase,
+  // which also holds every moving body. Both are rebuilt lazily, on the first
+  // query after a change that could affect them.
+  void RefreshQueryCaches() const;
+  void MarkStaticShapesChanged() const { staticTreeDirty = true; movableLayersDirty = true; }
+  mutable std::unique_ptr<b2DynamicTree> staticTree;
+  mutable std::vector<b2FixtureProxy> staticProxies;  // the tree's user data points here
+  mutable bool staticTreeDirty = true;
+  mutable LayerMask movableLayers = 0;  // layers that hold a solid shape of a non-static body
+  mutable bool movableLayersDirty = true;
   // Declared before the world: the world points at them until it is gone.
   std::unique_ptr<Callbacks> callbacks;
   std::unique_ptr<b2World> world;

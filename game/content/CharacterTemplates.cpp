@@ -129,6 +129,9 @@ engine::Entity& BuildBurst(engine::Runtime& rt, const char* name, int count, flo
 
 void SetUpLayers(engine::Runtime& runtime) {
   engine::PhysicsScene& physics = runtime.physics();
+  // Everything that moves in a match is placed by its transform, so the
+  // sweeps of continuous collision have nothing to stop.
+  physics.world().SetContinuousPhysics(false);
   for (int a = 0; a < 32; ++a) {
     for (int b = 0; b < 32; ++b) physics.SetLayersCollide(a, b, false);
   }

@@ -108,7 +108,7 @@ std::optional<MatchReport> PlayHeadlessMatch(const MatchSetup& setup, std::strin
   // character can never be mistaken for an old one.
   std::vector<std::shared_ptr<engine::LifeFlag>> recordedDeaths;
   size_t catchesSeen = 0;
-  size_t lastEntityCount = 0;
+  std::vector<engine::Entity*> tagged;
   std::vector<engine::Ref<PlayerMovement>> characters;
   double endSeconds = -1.0;
   auto observe = [&] {
@@ -123,12 +123,15 @@ std::optional<MatchReport> PlayHeadlessMatch(const MatchSetup& setup, std::strin
     }
     // Caught for good: dead with its speed taken away (the end of the match
     // marks every character dead but leaves the speed alone). The list of
-    // characters is looked up again only when entities come or go.
-    const size_t entityCount = runtime.EntityCount();
-    if (entityCount != lastEntityCount) {
-      lastEntityCount = entityCount;
+    // characters is looked up again only when characters come or go.
+    runtime.FindWithTag("Player", tagged);
+    bool stale = tagged.size() != characters.size();
+    for (const engine::Ref<PlayerMovement>& ref : characters) stale = stale || !ref;
+    if (stale) {
       characters.clear();
-      for (PlayerMovement* character : runtime.FindAll<PlayerMovement>()) characters.emplace_back(character);
+      for (engine::Entity* e : tagged) {
+        if (PlayerMovement* character = e->GetComponent<PlayerMovement>()) characters.emplace_back(character);
+      }
     }
     for (const engine::Ref<PlayerMovement>& ref : characters) {
       const PlayerMovement* character = ref.get();

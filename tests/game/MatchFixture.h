@@ -82,7 +82,9 @@ struct MatchFixture {
   static engine::Color SeatColor(int seat) {
     return {0.1f * static_cast<float>(seat), 0.6f, 1.0f - 0.1f * static_cast<float>(seat), 1.0f};
   }
-  static engine::Color TeamColor(int team) { return team == 0 ? engine::Color{1.0f, 0.3f, 0.2f, 1.0f} : engine::Color{0.2f, 0.7f, 1.0f, 1.0f}; }
+  static engine::Color TeamColor(int team) {
+    return team == 0 ? engine::Color{1.0f, 0.3f, 0.2f, 1.0f} : engine::Color{0.2f, 0.7f, 1.0f, 1.0f};
+  }
 
   // Seats of the match as the initial spawn would set them up, without
   // creating anybody.

@@ -96,7 +96,9 @@ TEST(Catching, TouchingFromBehindHoldsBothForTheCatchTimeThenTheVictimIsCaughtFo
 
   // The victim is pulled onto the catching area; the catcher stands still.
   const Vec2 catcherAt = catcher.transform().Position().xy();
-  auto gap = [&] { return Distance(catcher.myKillArea->transform().Position().xy(), victim.transform().Position().xy()); };
+  auto gap = [&] {
+    return Distance(catcher.myKillArea->transform().Position().xy(), victim.transform().Position().xy());
+  };
   float lastGap = gap();
   for (int frame = 0; frame < 10; ++frame) {
     s.f.Frames(1);
@@ -416,7 +418,8 @@ TEST(Catching, OverlappingShieldsAddUp) {
   check({1.9, true, 5.0f});
   at(2.0);
   c.AddShieldTime(5.0f);
-  const Sample samples[] = {{2.1, true, 10.0f}, {4.9, true, 10.0f}, {5.1, true, 5.0f}, {6.9, true, 5.0f}, {7.1, false, 0.0f}};
+  const Sample samples[] = {
+      {2.1, true, 10.0f}, {4.9, true, 10.0f}, {5.1, true, 5.0f}, {6.9, true, 5.0f}, {7.1, false, 0.0f}};
   for (const Sample& sample : samples) check(sample);
 }
 

@@ -45,9 +45,12 @@ struct Match {
   // Runs the initial spawn to its end: every seat in place, time frozen.
   void SpawnEveryone() {
     f.match->SpawnInitialPlayers();
-    ASSERT_TRUE(f.FramesUntil([&] { return !f.Infos().empty() && f.runtime.time().TimeScale() == 0.0f &&
-                                           static_cast<int>(f.runtime.FindAll<PlayerMovement>().size()) == f.match->totalPlayers; },
-                              2.0f));
+    ASSERT_TRUE(f.FramesUntil(
+        [&] {
+          return !f.Infos().empty() && f.runtime.time().TimeScale() == 0.0f &&
+                 static_cast<int>(f.runtime.FindAll<PlayerMovement>().size()) == f.match->totalPlayers;
+        },
+        2.0f));
     f.Frames(3);
     ASSERT_EQ(f.runtime.time().TimeScale(), 0.0f);
   }
@@ -67,7 +70,9 @@ TEST(DeathManager, InitialSpawnCreatesOneCharacterPerFrameInSeatOrderThenFreezes
   settings->playerCount = 3;
   settings->minPlayersBotFillCount = 5;
   std::vector<Vec2> spawnPoints;
-  for (engine::Entity* point : runtime.FindWithTag("SpawnPosition")) spawnPoints.push_back(point->transform().Position().xy());
+  for (engine::Entity* point : runtime.FindWithTag("SpawnPosition")) {
+    spawnPoints.push_back(point->transform().Position().xy());
+  }
   ASSERT_FALSE(spawnPoints.empty());
 
   struct Created {
@@ -117,13 +122,16 @@ TEST(DeathManager, InitialSpawnCreatesOneCharacterPerFrameInSeatOrderThenFreezes
   std::vector<engine::Vec3> frozen;
   for (const PlayerMovement* c : runtime.FindAll<PlayerMovement>()) frozen.push_back(c->transform().Position());
   runtime.StepFrames(20, MatchFixture::kFrameSeconds);
-  for (size_t i = 0; i < frozen.size(); ++i) EXPECT_EQ(runtime.FindAll<PlayerMovement>()[i]->transform().Position(), frozen[i]);
+  const std::vector<PlayerMovement*> standing = runtime.FindAll<PlayerMovement>();
+  ASSERT_EQ(standing.size(), frozen.size());
+  for (size_t i = 0; i < frozen.size(); ++i) EXPECT_EQ(standing[i]->transform().Position(), frozen[i]) << "frozen";
 
   ReadyButton* ready = runtime.FindFirst<ReadyButton>();
   ASSERT_NE(ready, nullptr);
   ready->SetReady();
   runtime.StepFrames(5, MatchFixture::kFrameSeconds);
-  EXPECT_NE(runtime.FindAll<PlayerMovement>()[1]->transform().Position(), frozen[1]) << "running once the match is released";
+  EXPECT_NE(runtime.FindAll<PlayerMovement>()[1]->transform().Position(), frozen[1])
+      << "running once the match is released";
 }
 
 TEST(DeathManager, LivesModeEndsWhenOnlyBotsOrOneSeatOrOneTeamIsLeft) {
@@ -135,22 +143,44 @@ TEST(DeathManager, LivesModeEndsWhenOnlyBotsOrOneSeatOrOneTeamIsLeft) {
     std::vector<int> dead;    // the elimination list afterwards
   };
   const Case cases[] = {
-      {"3 humans and bots: the last human out ends it", {3, true, 10, PlayModeSelection::Lives, false, 1}, {0, 1, 2}, 2, {2, 1, 0}},
-      {"humans only: the second-to-last seat out ends it", {4, false, 10, PlayModeSelection::Lives, false, 1}, {0, 2, 1}, 2,
+      {"3 humans and bots: the last human out ends it",
+       {3, true, 10, PlayModeSelection::Lives, false, 1},
+       {0, 1, 2},
+       2,
+       {2, 1, 0}},
+      {"humans only: the second-to-last seat out ends it",
+       {4, false, 10, PlayModeSelection::Lives, false, 1},
+       {0, 2, 1},
+       2,
        {1, 2, 0}},
-      {"humans and bots: a bot may be the last one", {2, true, 4, PlayModeSelection::Lives, false, 1}, {2, 3, 0}, 2, {0, 3, 2}},
+      {"humans and bots: a bot may be the last one",
+       {2, true, 4, PlayModeSelection::Lives, false, 1},
+       {2, 3, 0},
+       2,
+       {0, 3, 2}},
       {"teams: every even seat out", {4, false, 10, PlayModeSelection::Lives, true, 1}, {0, 1, 2}, 2, {2, 1, 0}},
       {"teams: every odd seat out", {4, false, 10, PlayModeSelection::Lives, true, 1}, {1, 3}, 1, {3, 1}},
-      {"a lone human without bots: only at 0 lives", {1, true, 1, PlayModeSelection::Lives, false, 3}, {0, 0, 0}, 2, {0}},
-      {"a lone human in a team game: only at 0 lives", {1, true, 1, PlayModeSelection::Lives, true, 3}, {0, 0, 0}, 2, {0}},
-      {"two lives each: a catch costs one", {4, false, 10, PlayModeSelection::Lives, false, 2}, {0, 0, 1, 1, 2, 2}, 5,
+      {"a lone human without bots: only at 0 lives",
+       {1, true, 1, PlayModeSelection::Lives, false, 3},
+       {0, 0, 0},
+       2,
+       {0}},
+      {"a lone human in a team game: only at 0 lives",
+       {1, true, 1, PlayModeSelection::Lives, true, 3},
+       {0, 0, 0},
+       2,
+       {0}},
+      {"two lives each: a catch costs one",
+       {4, false, 10, PlayModeSelection::Lives, false, 2},
+       {0, 0, 1, 1, 2, 2},
+       5,
        {2, 1, 0}},
       {"countdown never ends on lives", {2, false, 10, PlayModeSelection::Countdown, false, 1}, {0, 1, 0, 1}, -1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Match m(c.setup);
-    m.SpawnEveryone();
+    ASSERT_NO_FATAL_FAILURE(m.SpawnEveryone());
     DeathManager& match = *m.f.match;
     for (size_t i = 0; i < c.caught.size(); ++i) {
       const int seat = c.caught[i];
@@ -177,7 +207,7 @@ TEST(DeathManager, ACaughtSeatWithLivesLeftReturnsASecondLaterAtASpawnPoint) {
     setup.bots = false;
     setup.mode = c.mode;
     Match m(setup);
-    m.SpawnEveryone();
+    ASSERT_NO_FATAL_FAILURE(m.SpawnEveryone());
     m.f.runtime.time().SetTimeScale(1.0f);  // ready
     engine::Ref<PlayerMovement> old = m.f.CharactersOfSeat(1).at(0);
 
@@ -202,7 +232,7 @@ TEST(DeathManager, ASeatCaughtWhileTheMatchEndsGetsNoNewCharacter) {
   setup.humans = 2;
   setup.bots = false;
   Match m(setup);
-  m.SpawnEveryone();
+  ASSERT_NO_FATAL_FAILURE(m.SpawnEveryone());
   m.f.runtime.time().SetTimeScale(1.0f);
   m.f.runtime.Destroy(m.f.CharactersOfSeat(0).at(0)->entity());
   m.f.match->SpawnNewCharacter(0, 1.0f, false);
@@ -247,7 +277,8 @@ TEST(DeathManager, CountdownShowsTheLastTenSecondsAndEndsAtZero) {
       m.f.runtime.time().SetTimeScale(1.0f);
     }
   }
-  EXPECT_EQ(shown, (std::vector<std::string>{"from the scene", "10", "9", "8", "7", "6", "5", "4", "3", "2", "1", "0"}));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"from the scene", "10", "9", "8", "7", "6", "5", "4", "3", "2", "1", "0"}));
   EXPECT_EQ(textWhenEnded, "0") << "shown in the frame the match ends";
   EXPECT_EQ(m.f.match->timeLeft, 0.0f);
   EXPECT_NEAR(m.f.Now(), 12.0, 0.03) << "twelve seconds of running time";
@@ -306,7 +337,9 @@ TEST(DeathManager, SpawnPointsFarFromEveryCharacterAreTheCandidates) {
       {"exactly 15 away qualifies", {{15, 0}, {14.9f, 0}}, {{0, 0}}, {0}},
       {"the limit steps down by 2: 11 takes 12 and 12.5", {{12, 0}, {8, 0}, {0, -12.5f}}, {{0, 0}}, {0, 2}},
       {"last try at 3 units", {{4, 0}, {0, 4.5f}, {1, 1}}, {{0, 0}}, {0, 1}},
-      {"everyone within 3 units of every point: the first point", {{0, 0}, {4, 0}, {8, 0}}, {{0, 2}, {4, 2}, {8, -2.5f}},
+      {"everyone within 3 units of every point: the first point",
+       {{0, 0}, {4, 0}, {8, 0}},
+       {{0, 2}, {4, 2}, {8, -2.5f}},
        {0}},
   };
   for (const Case& c : cases) {
@@ -387,7 +420,7 @@ TEST(DeathManager, AMatchHasAtMostTenSeatsWhateverTheSettingsAskFor) {
     SCOPED_TRACE(c.name);
     MatchSettings setup{c.humans, c.bots, c.fill, PlayModeSelection::Lives, false, 1};
     Match m(setup);
-    m.SpawnEveryone();
+    ASSERT_NO_FATAL_FAILURE(m.SpawnEveryone());
     DeathManager& match = *m.f.match;
     EXPECT_EQ(match.totalPlayers, 10);
     EXPECT_EQ(match.livesLeft.size(), 10u);
@@ -444,9 +477,10 @@ TEST(DeathManager, RefusesToRespawnASeatOutsideTheMatch) {
   setup.fill = 4;
   Match m(setup);
   m.f.match->SpawnNewCharacter(0, 0.0f, false);
-  EXPECT_EQ(m.f.Errors(), (std::vector<std::string>{"no seat 0 in this match; nothing to respawn"})) << "before the spawn";
+  EXPECT_EQ(m.f.Errors(), (std::vector<std::string>{"no seat 0 in this match; nothing to respawn"}))
+      << "before the spawn";
 
-  m.SpawnEveryone();
+  ASSERT_NO_FATAL_FAILURE(m.SpawnEveryone());
   m.f.runtime.time().SetTimeScale(1.0f);
   const std::vector<int> lives = m.f.match->livesLeft;
   const size_t characters = m.f.runtime.FindAll<PlayerMovement>().size();
@@ -484,7 +518,7 @@ TEST(DeathManager, LifePickupsAndTheLifetimeRanking) {
   setup.humans = 4;
   setup.bots = false;
   Match m(setup);
-  m.SpawnEveryone();
+  ASSERT_NO_FATAL_FAILURE(m.SpawnEveryone());
   DeathManager& match = *m.f.match;
   match.AddPlayerLife(2, 1);
   match.AddPlayerLife(-1, 5);

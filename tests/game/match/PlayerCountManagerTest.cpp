@@ -156,7 +156,7 @@ TEST(PlayerCountManager, TotalPlayerCountFillsUpWithBotsOnlyWhenBotsAreOn) {
     int total;
   };
   const Case cases[] = {
-      {4, 10, true, 10}, {6, 2, true, 6}, {4, 10, false, 4}, {6, 2, false, 6},
+      {4, 10, true, 10},  {6, 2, true, 6}, {4, 10, false, 4},  {6, 2, false, 6},
       {10, 10, true, 10}, {1, 0, true, 1}, {12, 10, true, 12},
   };
   PlayerCountManager registry;  // the queries need no runtime

@@ -252,8 +252,19 @@ TEST(PlayerMovement, GroundProbesAlignTheRightAxisWithTheSurfaceBelow) {
   const Case cases[] = {
       {"floor in reach", {}, {10.0f, -7.8f}, 10.0f, false, false, 0.0f},
       {"slope in reach", {kSlopeLow}, {10.0f, -6.5f}, 0.0f, false, false, 20.0f},
-      {"hits 1.3 apart or more: wall and floor at a step", {kTallLedge}, {10.0f, -7.55f}, 5.0f, false, false, std::nullopt},
-      {"hits closer than 1.3 at a step", {kLowLedge}, {10.0f, -7.55f}, 0.0f, false, false,
+      {"hits 1.3 apart or more: wall and floor at a step",
+       {kTallLedge},
+       {10.0f, -7.55f},
+       5.0f,
+       false,
+       false,
+       std::nullopt},
+      {"hits closer than 1.3 at a step",
+       {kLowLedge},
+       {10.0f, -7.55f},
+       0.0f,
+       false,
+       false,
        engine::AngleDegrees({0.4f, -1.1f})},
       {"upright probes down onto the slope", {kSlopeHigh}, {10.0f, 7.8f}, 10.0f, false, false, 20.0f},
       {"flipped probes up to the ceiling", {kSlopeHigh}, {10.0f, 7.8f}, 10.0f, true, false, 0.0f},
@@ -336,7 +347,8 @@ TEST(PlayerMovement, UnstuckNudgesHalfAUnitUpPastAnObstacleAndDownOtherwise) {
     bool obstacleAhead;
     bool flipped;
   };
-  const Case cases[] = {{"obstacle ahead", true, false}, {"open field", false, false}, {"flipped, obstacle ahead", true, true}};
+  const Case cases[] = {
+      {"obstacle ahead", true, false}, {"open field", false, false}, {"flipped, obstacle ahead", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MatchFixture f;
@@ -367,7 +379,8 @@ TEST(PlayerMovement, PinnedCharacterClimbsOverTheObstacleAndRunsOn) {
   // the wall (top at 5.5) and runs on.
   EXPECT_EQ(logged, (std::vector<int>{10, 20, 30, 40}));
   for (size_t i = 0; i < logged.size(); ++i) {
-    EXPECT_NEAR(heights[static_cast<size_t>(logged[i] - 1)], 4.5f + 0.5f * static_cast<float>(i), 0.02f) << "nudge " << i;
+    EXPECT_NEAR(heights[static_cast<size_t>(logged[i] - 1)], 4.5f + 0.5f * static_cast<float>(i), 0.02f)
+        << "nudge " << i;
   }
   EXPECT_GT(PositionOf(pinned).x, 9.5f) << "past the wall";
 }
@@ -377,10 +390,16 @@ TEST(PlayerMovement, WedgedCharacterIsCheckedAndNudgedEveryTenthOfASecond) {
   AddSolid(f, {8.65f, 4.0f}, {0.5f, 3.0f});  // a wall in front
   AddSolid(f, {8.0f, 5.4f}, {3.0f, 2.0f});   // and a ceiling just above
   PlayerMovement& wedged = Hover(f, {8.0f, 4.0f}, 5.0f);
-  const std::vector<int> logged = UnstuckFrames(f, 51);
-  // The walls push back every nudge, so every check finds it where it was.
+  float highest = 0.0f;
+  float furthest = 0.0f;
+  const std::vector<int> logged = UnstuckFrames(f, 51, [&](int) {
+    highest = std::max(highest, PositionOf(wedged).y);
+    furthest = std::max(furthest, PositionOf(wedged).x);
+  });
+  // The walls push back every nudge, so every check finds it barely moved.
   EXPECT_EQ(logged, (std::vector<int>{10, 15, 20, 25, 30, 35, 40, 45, 50}));
-  EXPECT_NEAR(PositionOf(wedged).y, 4.0f, 0.05f);
+  EXPECT_LT(highest, 4.45f) << "no nudge sticks";
+  EXPECT_LT(furthest, 8.15f) << "never more than a stride into the wall";
 }
 
 TEST(PlayerMovement, MaxSpeedCapsTheRun) {

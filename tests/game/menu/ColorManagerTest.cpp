@@ -110,7 +110,7 @@ TEST(ColorManager, WritesEightUpperCaseDigitsRoundingHalvesToEven) {
   const Case cases[] = {
       {kRed, "#FF0000FF"},
       {{0.0f, 0.0f, 0.0f, 0.0f}, "#00000000"},
-      {{half(127), half(126), half(0), half(1)}, "#807E0002"},  // 127.5 -> 128, 126.5 -> 126, 0.5 -> 0, 1.5 -> 2
+      {{half(127), half(126), half(0), half(1)}, "#807E0002"},   // 127.5 -> 128, 126.5 -> 126, 0.5 -> 0, 1.5 -> 2
       {{half(254), 1.0f, 171.0f / 255.0f, 0.25f}, "#FEFFAB40"},  // 0.25 * 255 = 63.75 -> 64
   };
   for (const Case& c : cases) EXPECT_EQ(FormatHexColor(c.color), c.text);
@@ -133,7 +133,8 @@ TEST(ColorManager, FirstStartKeepsTheSceneColoursAndWritesNothing) {
   ColorScene scene;
   scene.runtime.StepFrames(3, 0.02f);
   for (int seat = 0; seat < 10; ++seat) EXPECT_EQ(scene.colors->playerColors[static_cast<size_t>(seat)], Seat(seat));
-  EXPECT_EQ(scene.colors->customizedColorsInProgress, scene.colors->playerColors) << "the working copy starts as a copy";
+  EXPECT_EQ(scene.colors->customizedColorsInProgress, scene.colors->playerColors)
+      << "the working copy starts as a copy";
   EXPECT_FALSE(scene.StoreHasAnyColour());
   EXPECT_TRUE(scene.runtime.log().CapturedTexts(engine::LogLevel::Error).empty());
 }
@@ -160,7 +161,8 @@ TEST(ColorManager, SavedColoursComeBackOnTheNextStart) {
   EXPECT_EQ(next.colors->playerColors[0], kRed);
   for (int seat = 1; seat < 10; ++seat) {
     SCOPED_TRACE(seat);
-    ExpectNear(next.colors->playerColors[static_cast<size_t>(seat)], seat == 7 ? kSlate : Seat(seat), 0.51f / 255.0f);  // the nearest byte
+    ExpectNear(next.colors->playerColors[static_cast<size_t>(seat)], seat == 7 ? kSlate : Seat(seat),
+               0.51f / 255.0f);  // the nearest byte
   }
   EXPECT_EQ(next.colors->GetCustomizeColor(0), kRed) << "the working copy is built from the loaded colours";
 }
@@ -174,7 +176,8 @@ TEST(ColorManager, AnUnreadableSavedEntryKeepsTheScenesColourWithAnErrorLine) {
 
   for (int seat = 0; seat < 10; ++seat) {
     const bool unreadable = seat == 4 || seat == 9;
-    EXPECT_EQ(scene.colors->playerColors[static_cast<size_t>(seat)], unreadable ? Seat(seat) : kGreen) << "seat " << seat;
+    EXPECT_EQ(scene.colors->playerColors[static_cast<size_t>(seat)], unreadable ? Seat(seat) : kGreen)
+        << "seat " << seat;
   }
   EXPECT_EQ(scene.runtime.log().CapturedTexts(engine::LogLevel::Error),
             (std::vector<std::string>{
@@ -265,7 +268,8 @@ TEST(PlayerColor, TakesItsSeatsColourOnceBeforeTheFirstFrame) {
   EXPECT_EQ(human.color->myColor, Seat(1));
   EXPECT_EQ(AddCharacter(scene.runtime, 1).color->myColor, Color::White());
   scene.runtime.Step(0.02f);
-  EXPECT_EQ(scene.runtime.FindAll<PlayerColor>().back()->myColor, kRed) << "the seat's next character takes the new colour";
+  EXPECT_EQ(scene.runtime.FindAll<PlayerColor>().back()->myColor, kRed)
+      << "the seat's next character takes the new colour";
 }
 
 TEST(TeamColorText, TakesItsTeamsColourAndTheTextItIsGiven) {
