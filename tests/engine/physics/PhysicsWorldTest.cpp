@@ -738,5 +738,52 @@ TEST(PhysicsWorldBodies, ChangingTypeOrEnablingRestartsContactsInTheNextStep) {
   EXPECT_THAT(PairsOf(world.BeganTriggerContacts()), ElementsAre(Pair(1u, 2u)));
 }
 
+// Queries on layers that only static shapes use take a shortcut through the
+// static shapes alone; every change to what is static must reach it.
+TEST(PhysicsWorldGroundQueries, FollowEveryChangeToTheStaticShapes) {
+  PhysicsWorld world;
+  const LayerMask ground = LayerBit(0);
+  const Vec2 down{0.0f, -1.0f};
+  auto hitY = [&](float x) -> std::optional<float> {
+    auto hit = world.Raycast({x, 5.0f}, down, 20.0f, ground);
+    return hit ? std::optional<float>(hit->point.y) : std::nullopt;
+  };
+  ShapeDef solid;
+  const BodyId floor = world.CreateBody(BodyType::Static, {0.0f, 0.0f}, 0.0f);
+  const ShapeId floorShape = world.AddBox(floor, {0.0f, 0.0f}, {2.0f, 0.5f}, 0.0f, solid);
+  ASSERT_TRUE(hitY(0.0f).has_value());
+  EXPECT_NEAR(*hitY(0.0f), 0.5f, 0.02f);
+  EXPECT_FALSE(hitY(5.0f).has_value());
+
+  world.SetTransform(floor, {5.0f, -1.0f}, 0.0f);  // a moved static body
+  EXPECT_FALSE(hitY(0.0f).has_value());
+  ASSERT_TRUE(hitY(5.0f).has_value());
+  EXPECT_NEAR(*hitY(5.0f), -0.5f, 0.02f);
+  EXPECT_TRUE(world.OverlapCircle({5.0f, -0.5f}, 0.2f, ground));
+
+  const BodyId ledge = world.CreateBody(BodyType::Static, {0.0f, 0.0f}, 0.0f);
+  world.AddBox(ledge, {0.0f, 2.0f}, {1.0f, 0.25f}, 0.0f, solid);  // a shape added later
+  ASSERT_TRUE(hitY(0.0f).has_value());
+  EXPECT_NEAR(*hitY(0.0f), 2.25f, 0.02f);
+
+  world.RemoveShape(floorShape);  // a shape taken away
+  EXPECT_FALSE(hitY(5.0f).has_value());
+  EXPECT_FALSE(world.OverlapCircle({5.0f, -0.5f}, 0.2f, ground));
+
+  // A moving solid shape on the ground layer is found too, wherever it goes.
+  const BodyId crate = world.CreateBody(BodyType::Dynamic, {8.0f, 0.0f}, 0.0f);
+  world.SetGravityScale(crate, 0.0f);
+  world.AddBox(crate, {0.0f, 0.0f}, {0.5f, 0.5f}, 0.0f, solid);
+  ASSERT_TRUE(hitY(8.0f).has_value());
+  world.SetTransform(crate, {-8.0f, 0.0f}, 0.0f);
+  EXPECT_FALSE(hitY(8.0f).has_value());
+  EXPECT_TRUE(hitY(-8.0f).has_value());
+
+  world.SetBodyType(crate, BodyType::Static);  // now static, still found
+  EXPECT_TRUE(hitY(-8.0f).has_value());
+  world.DestroyBody(ledge);
+  EXPECT_FALSE(hitY(0.0f).has_value());
+}
+
 }  // namespace
 }  // namespace engine::physics
