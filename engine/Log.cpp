@@ -10,6 +10,8 @@
 #include <ctime>
 #include <system_error>
 
+#include "engine/FileWrite.h"
+
 namespace engine {
 
 namespace {
@@ -49,21 +51,6 @@ void AppendTimestamp(std::string& out) {
   out += stamp;
 }
 
-// One write per line: with O_APPEND that keeps lines whole even when two
-// game processes share a log file.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -173,6 +160,8 @@ void Log::Deliver(LogLevel level, std::string_view text) {
     AppendEscaped(line, text);
     line += '\n';
     // A full disk must not take the game down; there is nowhere to report it.
+    // One write per line: with O_APPEND that keeps lines whole even when two
+    // game processes share a log file.
     WriteAll(fileDescriptor_, line);
   }
   if ((sinks & kCaptureSink) != 0) {

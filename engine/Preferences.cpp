@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/FileWrite.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 
@@ -68,19 +69,6 @@ class Descriptor {
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
 
 // The double whose JSON text reads back to exactly `value`. The fewest digits
 // that identify the float keep the file readable ("0.1", not

@@ -23,6 +23,17 @@ engine::Entity& Solid(engine::Runtime& rt, const char* name, engine::Vec2 center
   return e;
 }
 
+// A closed box around the origin: `half` is half the inside's width and
+// height; the walls are 1 unit thick.
+void Walls(engine::Runtime& rt, engine::Vec2 half) {
+  constexpr float kThickness = 1.0f;
+  const float outsideWidth = 2 * half.x + 2 * kThickness;
+  Solid(rt, "Floor", {0.0f, -half.y - kThickness / 2}, {outsideWidth, kThickness}, kWallColor);
+  Solid(rt, "Ceiling", {0.0f, half.y + kThickness / 2}, {outsideWidth, kThickness}, kWallColor);
+  Solid(rt, "LeftWall", {-half.x - kThickness / 2, 0.0f}, {kThickness, 2 * half.y}, kWallColor);
+  Solid(rt, "RightWall", {half.x + kThickness / 2, 0.0f}, {kThickness, 2 * half.y}, kWallColor);
+}
+
 void SpawnPoint(engine::Runtime& rt, engine::Vec2 at) {
   engine::Entity& e = rt.CreateEntity("SpawnPosition");
   e.tag = "SpawnPosition";
@@ -35,13 +46,7 @@ engine::Entity& BuildTestArena(engine::Runtime& runtime) {
   // Inside: 32 by 18 units around the origin, walls 1 unit thick, a 6 by 3
   // block in the middle that the characters run around.
   engine::Entity& root = runtime.CreateEntity("TestArena");
-  constexpr float kHalfWidth = 16.0f;
-  constexpr float kHalfHeight = 9.0f;
-  constexpr float kThickness = 1.0f;
-  Solid(runtime, "Floor", {0.0f, -kHalfHeight - kThickness / 2}, {2 * kHalfWidth + 2 * kThickness, kThickness}, kWallColor);
-  Solid(runtime, "Ceiling", {0.0f, kHalfHeight + kThickness / 2}, {2 * kHalfWidth + 2 * kThickness, kThickness}, kWallColor);
-  Solid(runtime, "LeftWall", {-kHalfWidth - kThickness / 2, 0.0f}, {kThickness, 2 * kHalfHeight}, kWallColor);
-  Solid(runtime, "RightWall", {kHalfWidth + kThickness / 2, 0.0f}, {kThickness, 2 * kHalfHeight}, kWallColor);
+  Walls(runtime, {16.0f, 9.0f});
   Solid(runtime, "Block", {0.0f, 0.0f}, {6.0f, 3.0f}, kBlockColor);
   SpawnPoint(runtime, {-11.0f, 5.0f});
   SpawnPoint(runtime, {11.0f, -5.0f});
@@ -54,13 +59,7 @@ namespace {
 // side, and ten spawn points spread over the field.
 engine::Entity& BuildHall(engine::Runtime& runtime) {
   engine::Entity& root = runtime.CreateEntity("Hall");
-  constexpr float kHalfWidth = 18.0f;
-  constexpr float kHalfHeight = 10.0f;
-  constexpr float kThickness = 1.0f;
-  Solid(runtime, "Floor", {0.0f, -kHalfHeight - kThickness / 2}, {2 * kHalfWidth + 2 * kThickness, kThickness}, kWallColor);
-  Solid(runtime, "Ceiling", {0.0f, kHalfHeight + kThickness / 2}, {2 * kHalfWidth + 2 * kThickness, kThickness}, kWallColor);
-  Solid(runtime, "LeftWall", {-kHalfWidth - kThickness / 2, 0.0f}, {kThickness, 2 * kHalfHeight}, kWallColor);
-  Solid(runtime, "RightWall", {kHalfWidth + kThickness / 2, 0.0f}, {kThickness, 2 * kHalfHeight}, kWallColor);
+  Walls(runtime, {18.0f, 10.0f});
   Solid(runtime, "Block", {0.0f, 0.0f}, {8.0f, 3.0f}, kBlockColor);
   Solid(runtime, "LeftLedge", {-11.5f, 0.0f}, {4.0f, 1.0f}, kBlockColor);
   Solid(runtime, "RightLedge", {11.5f, 0.0f}, {4.0f, 1.0f}, kBlockColor);
