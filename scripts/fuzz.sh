@@ -12,7 +12,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 seconds="${1:-30}"
-build_dir="${2:-$root/build-fuzz}"
+build_dir="$(realpath -m "${2:-$root/build-fuzz}")"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DGRAVITAG_FUZZ=ON -DGRAVITAG_BENCH=OFF >/dev/null
