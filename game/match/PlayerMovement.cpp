@@ -133,13 +133,17 @@ void PlayerMovement::CalculateRotation() {
   const engine::Vec2 rear = position - right * kGroundProbeSpreadUnits;
   const engine::Vec2 front = position + right * kGroundProbeSpreadUnits;
   const engine::Vec2 probe = transform().localScale.y > 0.0f ? Down() : transform().Up();
+  // A pair of probes counts only when both hit, so the front one is not cast
+  // once the rear one has missed.
   auto rearHit = physics.Raycast(rear, probe, kGroundProbeLengthUnits, groundLayerMask);
-  auto frontHit = physics.Raycast(front, probe, kGroundProbeLengthUnits, groundLayerMask);
+  std::optional<engine::ColliderHit> frontHit;
+  if (rearHit) frontHit = physics.Raycast(front, probe, kGroundProbeLengthUnits, groundLayerMask);
   if (!rearHit || !frontHit) {
     // Both orientations probe upwards here, as the design has it.
     rearHit = physics.Raycast(rear, transform().Up(), kGroundFallbackProbeLengthUnits, groundLayerMask);
+    if (!rearHit) return;
     frontHit = physics.Raycast(front, transform().Up(), kGroundFallbackProbeLengthUnits, groundLayerMask);
-    if (!rearHit || !frontHit) return;
+    if (!frontHit) return;
   }
   const engine::Vec2 span = frontHit->point - rearHit->point;
   if (span.Length() < kMaxGroundSpanUnits) transform().SetRotationDegrees(engine::AngleDegrees(span));
