@@ -43,29 +43,6 @@ bool SameValue(const PreferenceTable::Value& a, const PreferenceTable::Value& b)
   return a == b;
 }
 
-// Owns a POSIX descriptor, so every early return closes it.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-  // Closes now and reports the result: on some file systems a failed write
-  // only shows up here.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
@@ -356,7 +333,7 @@ void FilePreferenceStore::SetAsideAndReport(std::string_view problem, bool corru
 void FilePreferenceStore::Load() {
   const std::string path = path_.string();
   // Non-blocking so that a FIFO at the path cannot hang the game's start.
-  Descriptor file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  FileDescriptor file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (file.Get() < 0) {
     const int error = errno;
     // First start, or a file where a directory of the path should be: either
@@ -487,7 +464,7 @@ std::string FilePreferenceStore::WriteFile() {
   // temporary file; the leftovers of a killed writer are removed at load.
   const std::filesystem::path temporary =
       directory / (path_.filename().string() + ".tmp-" + std::to_string(::getpid()));
-  Descriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+  FileDescriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
   if (out.Get() < 0) {
     const int error = errno;
     return "creating " + temporary.string() + ": " + ErrnoText(error);
@@ -517,7 +494,7 @@ std::string FilePreferenceStore::WriteFile() {
   }
   // Makes the rename itself lasting. Best effort: the new file is already in
   // place, and some file systems cannot sync a directory.
-  Descriptor directoryHandle(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor directoryHandle(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directoryHandle.Get() >= 0) {
     ::fsync(directoryHandle.Get());
   }

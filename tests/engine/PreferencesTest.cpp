@@ -1,3 +1,4 @@
+#include "engine/FileWrite.h"
 #include "engine/Preferences.h"
 
 #include <gtest/gtest.h>
@@ -632,22 +633,6 @@ class Writer {
   pid_t pid_ = -1;
 };
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_ = -1;
-};
-
 // Waits until a file named `name` is created in the watched directory, or
 // the writer's end of `alivePipe` closes. Returns whether the file appeared.
 bool WaitForCreation(int inotifyFd, int alivePipe, const std::string& name) {
@@ -696,12 +681,12 @@ TEST_F(FilePreferences, WriterKilledMidSaveLeavesTheOldOrTheNewFile) {
     }
     Writer writer(pid);
     ::close(ready[1]);
-    const Descriptor alive(ready[0]);
+    const FileDescriptor alive(ready[0]);
     // The first save is done before the watch starts, so the creation seen
     // next belongs to a save in progress.
     char byte = 0;
     ASSERT_EQ(::read(alive.Get(), &byte, 1), 1) << "the writer failed before its first save";
-    const Descriptor watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    const FileDescriptor watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
     ASSERT_GE(watch.Get(), 0);
     ASSERT_GE(::inotify_add_watch(watch.Get(), directory_.Path().c_str(), IN_CREATE), 0);
     const std::string temporaryName = "preferences.json.tmp-" + std::to_string(pid);
