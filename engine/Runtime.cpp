@@ -121,7 +121,7 @@ void Runtime::DestroyComponentNow(Component& component) {
     component.enableCalled_ = false;
     component.OnDisable();
   }
-  StopRoutines(component);
+  component.StopAllRoutines();
   if (component.awoken_) component.OnDestroy();
   component.MarkDead();
 }
@@ -254,10 +254,8 @@ void Runtime::DeactivateComponent(Component& component) {
     component.enableCalled_ = false;
     component.OnDisable();
   }
-  StopRoutines(component);
+  component.StopAllRoutines();
 }
-
-void Runtime::StopRoutines(Component& component) { component.StopAllRoutines(); }
 
 void Runtime::RunDueStarts() {
   if (pendingStart_.empty()) return;

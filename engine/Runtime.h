@@ -157,7 +157,6 @@ class Runtime {
   void RunRoutines(bool endOfFrame);
   void FreeDestroyed();
   void PerformSceneLoad(const std::string& name);
-  void StopRoutines(Component& component);
 
   Time time_;
   Random random_;

@@ -17,11 +17,11 @@
 #include "engine/ui/Button.h"
 #include "apps/common/WholeNumber.h"
 #include "game/content/Content.h"
+#include "game/content/HeadlessMatch.h"
 #include "game/match/DeathManager.h"
 #include "game/match/PlayerControlButton.h"
 #include "game/match/PlayerCountManager.h"
 #include "game/match/PlayerMovement.h"
-#include "game/match/ReadyButton.h"
 #include "game/match/StatisticsManager.h"
 
 namespace {
@@ -65,12 +65,9 @@ int main(int argc, char** argv) {
   };
   // Quiet while the characters come in; then press ready.
   runtime.log().SetEchoToStderr(false);
-  while (!(game::DeathManager::instance && game::DeathManager::instance->totalPlayers > 0 &&
-           game::DeathManager::instance->RunningRoutineCount() == 0 && runtime.time().FrameCount() > 30)) {
-    frame();
-  }
+  while (!game::content::InitialSpawnFinished(runtime)) frame();
   std::printf("Gravitag: %d seats in the %s. Ready!\n", game::DeathManager::instance->totalPlayers, arena.c_str());
-  runtime.FindFirst<game::ReadyButton>()->entity().GetComponent<engine::Button>()->Press();
+  game::content::PressReady(runtime);
 
   const int humans = players;
   std::vector<double> nextPress(static_cast<size_t>(humans));

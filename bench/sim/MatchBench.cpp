@@ -19,14 +19,11 @@
 
 #include "engine/Runtime.h"
 #include "engine/physics/PhysicsScene.h"
-#include "engine/ui/Button.h"
 #include "game/content/Content.h"
 #include "game/content/HeadlessMatch.h"
 #include "game/content/Layers.h"
-#include "game/match/DeathManager.h"
 #include "game/match/PlayerCountManager.h"
 #include "game/match/PlayerMovement.h"
-#include "game/match/ReadyButton.h"
 
 namespace {
 
@@ -85,13 +82,8 @@ std::vector<RecordedStep> RecordMatch() {
   runtime.LoadSceneNow(game::content::LevelSceneName("hall"));
   game::PlayerCountManager::instance->playerCount = 0;
   // Ready once the initial spawn is over, as the simulator does.
-  runtime.StepUntil(
-      [&] {
-        auto* match = game::DeathManager::instance.get();
-        return match && match->totalPlayers > 0 && match->RunningRoutineCount() == 0;
-      },
-      10.0f, kStepSeconds);
-  if (auto* ready = runtime.FindFirst<game::ReadyButton>()) ready->entity().GetComponent<engine::Button>()->Press();
+  runtime.StepUntil([&] { return game::content::InitialSpawnFinished(runtime); }, 10.0f, kStepSeconds);
+  game::content::PressReady(runtime);
 
   std::vector<std::pair<std::shared_ptr<engine::LifeFlag>, uint64_t>> serials;
   std::vector<RecordedStep> steps(1);

@@ -25,19 +25,21 @@ class Collider : public Component {
   // The body this collider's shapes are on, or nullptr.
   Rigidbody* AttachedRigidbody() const;
 
+  // How a collider's own space maps into its body's: scale, then turn, then
+  // move.
+  struct ShapePlacement {
+    Vec2 translation;
+    float rotationDegrees = 0.0f;
+    Vec2 scale{1.0f, 1.0f};
+    Vec2 Apply(Vec2 local) const { return Rotate({local.x * scale.x, local.y * scale.y}, rotationDegrees) + translation; }
+  };
+
   void OnEnable() override;
   void OnDisable() override;
 
  protected:
   // Adds this collider's shapes to `body`. `toBody` maps a point of the
   // entity's local space into the body's local space.
-  struct ShapePlacement {
-    Vec2 translation;
-    float rotationDegrees = 0.0f;
-    Vec2 scale{1.0f, 1.0f};
-    Vec2 Apply(Vec2 local) const { return Rotate({local.x * scale.x, local.y * scale.y}, rotationDegrees) + translation; }
-    bool operator==(const ShapePlacement&) const = default;
-  };
   virtual void AddShapes(physics::PhysicsWorld& world, physics::BodyId body, const ShapePlacement& toBody,
                          const physics::ShapeDef& def, std::vector<physics::ShapeId>& out) = 0;
   // Call after changing the geometry at run time.

@@ -13,13 +13,25 @@ namespace {
 
 // World scale of an entity, multiplied down the chain (rotations between
 // non-uniformly scaled parents are not composed; the game has none).
-Vec2 ChainScale(const Entity& from, const Entity* stopAt) {
+Vec2 WorldScale(const Entity& from) {
   Vec2 scale{1.0f, 1.0f};
-  for (const Entity* e = &from; e && e != stopAt; e = e->transform().Parent()) {
+  for (const Entity* e = &from; e; e = e->transform().Parent()) {
     scale.x *= e->transform().localScale.x;
     scale.y *= e->transform().localScale.y;
   }
   return scale;
+}
+
+// Where a collider's shapes sit in the space of the body they belong to:
+// bodies carry no scale, so the whole world scale goes into the shapes.
+Collider::ShapePlacement PlacementOnBody(const Entity& collider, const Entity& body) {
+  const Transform& bt = body.transform();
+  const Transform& ct = collider.transform();
+  Collider::ShapePlacement placement;
+  placement.translation = Rotate(ct.Position().xy() - bt.Position().xy(), -bt.RotationDegrees());
+  placement.rotationDegrees = ct.RotationDegrees() - bt.RotationDegrees();
+  placement.scale = WorldScale(collider);
+  return placement;
 }
 
 }  // namespace
@@ -122,11 +134,7 @@ void PhysicsScene::Rebuild(Collider& c) {
       world_->DestroyBody(c.ownBody_);
       c.ownBody_ = {};
     }
-    const Transform& bt = rb->entity().transform();
-    const Transform& ct = e.transform();
-    placement.translation = Rotate(ct.Position().xy() - bt.Position().xy(), -bt.RotationDegrees());
-    placement.rotationDegrees = ct.RotationDegrees() - bt.RotationDegrees();
-    placement.scale = ChainScale(e, nullptr);
+    placement = PlacementOnBody(e, rb->entity());
     body = rb->body_;
     c.bodyOwner_ = rb;
   } else {
@@ -138,7 +146,7 @@ void PhysicsScene::Rebuild(Collider& c) {
     }
     c.ownBodyPosition_ = ct.Position().xy();
     c.ownBodyRotationDegrees_ = ct.RotationDegrees();
-    placement.scale = ChainScale(e, nullptr);
+    placement.scale = WorldScale(e);
     body = c.ownBody_;
   }
   physics::ShapeDef def;
@@ -164,12 +172,7 @@ void PhysicsScene::SyncPlacements() {
           c->entity().transform().localScale.y == c->placement_.scale.y && !c->entity().transform().Parent()) {
         continue;  // the common case: the collider sits on the body's own root entity
       }
-      const Transform& bt = c->bodyOwner_->entity().transform();
-      const Transform& ct = c->entity().transform();
-      Collider::ShapePlacement now;
-      now.translation = Rotate(ct.Position().xy() - bt.Position().xy(), -bt.RotationDegrees());
-      now.rotationDegrees = ct.RotationDegrees() - bt.RotationDegrees();
-      now.scale = ChainScale(c->entity(), nullptr);
+      const Collider::ShapePlacement now = PlacementOnBody(c->entity(), c->bodyOwner_->entity());
       const Vec2 d = now.translation - c->placement_.translation;
       if (d.LengthSquared() > 1e-10f || std::abs(now.rotationDegrees - c->placement_.rotationDegrees) > 1e-4f ||
           !(now.scale == c->placement_.scale)) {
@@ -177,7 +180,7 @@ void PhysicsScene::SyncPlacements() {
       }
     } else if (c->ownBody_.IsValid()) {
       const Transform& ct = c->entity().transform();
-      if (!(ChainScale(c->entity(), nullptr) == c->placement_.scale)) {
+      if (!(WorldScale(c->entity()) == c->placement_.scale)) {
         c->dirty_ = true;
       } else if (!(ct.Position().xy() == c->ownBodyPosition_) || ct.RotationDegrees() != c->ownBodyRotationDegrees_) {
         c->ownBodyPosition_ = ct.Position().xy();
@@ -259,7 +262,6 @@ void PhysicsScene::DeliverTriggerContacts() {
     Ref<Collider> a = Find(contact.userIdA);
     Ref<Collider> b = Find(contact.userIdB);
     if (!a || !b) continue;
-    ++triggerContactsDelivered_;
     auto deliver = [](Ref<Collider>& self, Ref<Collider>& other) {
       if (!self || !other) return;
       Entity& entity = self->entity();

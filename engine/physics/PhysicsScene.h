@@ -42,8 +42,6 @@ class PhysicsScene {
   void Step(float dtSeconds);
   void DeliverTriggerContacts();
 
-  size_t TriggerContactsDelivered() const { return triggerContactsDelivered_; }
-
   // Tools that trace or replay the physics: called in every step once the
   // bodies have their new transforms, right before the world steps; and for
   // every query, with what it asked.
@@ -80,7 +78,6 @@ class PhysicsScene {
   std::unordered_map<uint64_t, Collider*> byId_;
   uint64_t lastColliderId_ = 0;
   bool anyDirty_ = false;
-  size_t triggerContactsDelivered_ = 0;
   std::vector<physics::ContactBegin> deliveryScratch_;
 };
 

@@ -36,6 +36,19 @@ void Press(engine::Entity& entity) {
 
 }  // namespace
 
+bool InitialSpawnFinished(engine::Runtime& runtime) {
+  const DeathManager* match = DeathManager::instance.get();
+  return match && match->totalPlayers > 0 && match->RunningRoutineCount() == 0 &&
+         static_cast<int>(runtime.FindAll<PlayerMovement>().size()) >= match->totalPlayers;
+}
+
+bool PressReady(engine::Runtime& runtime) {
+  ReadyButton* ready = runtime.FindFirst<ReadyButton>();
+  if (!ready) return false;
+  Press(ready->entity());
+  return true;
+}
+
 std::optional<MatchReport> PlayHeadlessMatch(const MatchSetup& setup, std::string* error) {
   const auto wallStart = std::chrono::steady_clock::now();
   engine::Runtime runtime;
@@ -69,20 +82,11 @@ std::optional<MatchReport> PlayHeadlessMatch(const MatchSetup& setup, std::strin
 
   const float dt = setup.frameSeconds;
   engine::Ref<DeathManager> matchRef = match;
-  // The initial spawn ends with every seat on the field and the controller's
-  // routines done; then the ready control is pressed.
-  const bool spawned = runtime.StepUntil(
-      [&] {
-        return matchRef && matchRef->totalPlayers > 0 &&
-               static_cast<int>(runtime.FindAll<PlayerMovement>().size()) >= matchRef->totalPlayers &&
-               matchRef->RunningRoutineCount() == 0;
-      },
-      kSpawnTimeoutSeconds, dt);
-  if (!spawned) {
+  if (!runtime.StepUntil([&] { return InitialSpawnFinished(runtime); }, kSpawnTimeoutSeconds, dt)) {
     if (error) *error = "the initial spawn did not finish";
     return std::nullopt;
   }
-  if (ReadyButton* ready = runtime.FindFirst<ReadyButton>()) Press(ready->entity());
+  PressReady(runtime);
   const double startSeconds = runtime.time().GameTime();
 
   const int seats = match->totalPlayers;

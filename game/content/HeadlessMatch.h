@@ -7,6 +7,10 @@
 
 #include "game/menu/CountdownOrLivesToggle.h"
 
+namespace engine {
+class Runtime;
+}
+
 namespace game::content {
 
 // The settings of one headless match: what the menu would have put in the
@@ -59,6 +63,13 @@ struct MatchReport {
   uint64_t physicsSteps = 0;
   double wallSeconds = 0.0;
 };
+
+// The level's initial spawn is over: every seat is on the field and the
+// match controller's start-up routines are done, so the ready control may be
+// pressed.
+bool InitialSpawnFinished(engine::Runtime& runtime);
+// Presses the level's ready control, as a player would; false without one.
+bool PressReady(engine::Runtime& runtime);
 
 // Plays one local match without a window, as fast as the machine allows, with
 // the game's own level scene. Error text in `error` when the setup is bad.

@@ -26,16 +26,11 @@ namespace {
 constexpr float kScreenWidth = 1920.0f;
 constexpr float kScreenHeight = 1080.0f;
 
-engine::Color Hex(uint32_t rgb) {
-  return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
-          static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f};
-}
-
 // Ten seat colours that stay apart from each other and from white (bots) on
 // the dark arena, and two team colours.
-const uint32_t kSeatColors[kMaxSeats] = {0xFF4D4D, 0x4DA6FF, 0xFFD23F, 0x5CE65C, 0xFF8C1A,
-                                         0xB266FF, 0x33E0E0, 0xFF66C4, 0xA3E635, 0xC8A27A};
-const uint32_t kTeamColors[2] = {0xFF6B4A, 0x4AC8FF};
+const char* const kSeatColors[kMaxSeats] = {"#FF4D4D", "#4DA6FF", "#FFD23F", "#5CE65C", "#FF8C1A",
+                                            "#B266FF", "#33E0E0", "#FF66C4", "#A3E635", "#C8A27A"};
+const char* const kTeamColors[2] = {"#FF6B4A", "#4AC8FF"};
 
 engine::Entity& OverlayText(engine::Runtime& rt, const char* name, engine::Vec2 at, float size, const std::string& text) {
   engine::Entity& e = rt.CreateEntity(name);
@@ -128,9 +123,9 @@ void BuildRegistries(engine::Runtime& runtime) {
 
   engine::Entity& colors = runtime.CreateEntity("ColorManager");
   auto& colorManager = colors.AddComponent<ColorManager>();
-  for (uint32_t rgb : kSeatColors) colorManager.originalColors.push_back(Hex(rgb));
+  for (const char* hex : kSeatColors) colorManager.originalColors.push_back(*ParseHexColor(hex));
   colorManager.playerColors = colorManager.originalColors;
-  for (uint32_t rgb : kTeamColors) colorManager.teamColors.push_back(Hex(rgb));
+  for (const char* hex : kTeamColors) colorManager.teamColors.push_back(*ParseHexColor(hex));
   for (int seat = 0; seat < kMaxSeats; ++seat) colorManager.playerWeapons.push_back("weapon" + std::to_string(seat));
 
   engine::Entity& stats = runtime.CreateEntity("StatisticsManager");

@@ -78,7 +78,6 @@ engine::Routine DeathManager::WaitAndSpawnInitialPlayers() {
   if (seats < 0) seats = 0;
   humans = std::clamp(humans, 0, seats);
   totalPlayers = seats;
-  humans_ = humans;
   livesLeft.assign(static_cast<size_t>(totalPlayers), maxLives);
   rt.log().Info("spawn initial players");
   rt.time().SetTimeScale(0.0f);

@@ -61,7 +61,6 @@ class DeathManager : public engine::Component {
 
  private:
   void RefreshSpawnPositions();
-  int humans_ = 0;
 };
 
 }  // namespace game
