@@ -10,13 +10,13 @@ build:
 	scripts/setup.sh $(BUILD) $(CMAKE_EXTRA)
 
 run: build
-	$(BUILD)/apps/gravitag $(ARGS)
+	$(BUILD)/apps/gravitag/gravitag $(ARGS)
 
 sim: build
-	$(BUILD)/apps/gravitag-sim $(ARGS)
+	$(BUILD)/apps/gravitag-sim/gravitag-sim $(ARGS)
 
 server: build
-	$(BUILD)/apps/gravitag-server $(ARGS)
+	$(BUILD)/apps/gravitag-server/gravitag-server $(ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600

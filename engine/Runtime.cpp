@@ -1,15 +1,64 @@
 #include "engine/Runtime.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/physics/PhysicsScene.h"
 
 namespace engine {
 
+namespace {
+thread_local Runtime* currentRuntime = nullptr;
+// Runtimes alive on this thread, oldest first: when the current one dies,
+// the newest of the others becomes current.
+thread_local std::vector<Runtime*> liveRuntimes;
+std::atomic<size_t> nextInstanceSlot{0};
+
+bool IsLive(Runtime* rt) { return std::find(liveRuntimes.begin(), liveRuntimes.end(), rt) != liveRuntimes.end(); }
+}  // namespace
+
+namespace detail {
+
+Object* CurrentRuntimeInstance(size_t slot) {
+  Runtime* rt = currentRuntime;
+  if (!rt || slot >= rt->instances_.size()) return nullptr;
+  return rt->instances_[slot].get();
+}
+
+void SetRuntimeInstance(Runtime* runtime, size_t slot, Object* object) {
+  Runtime* rt = runtime ? runtime : currentRuntime;
+  if (!rt) return;
+  if (slot >= rt->instances_.size()) rt->instances_.resize(slot + 1);
+  rt->instances_[slot] = object;
+}
+
+size_t NextRuntimeInstanceSlot() { return nextInstanceSlot.fetch_add(1); }
+
+}  // namespace detail
+
+Runtime* Runtime::Current() { return currentRuntime; }
+
+void Runtime::MakeCurrent() { currentRuntime = this; }
+
+Runtime::Scope::Scope(Runtime& runtime) : previous_(currentRuntime) { currentRuntime = &runtime; }
+
+// A previous runtime that has died meanwhile is not restored.
+Runtime::Scope::~Scope() {
+  if (IsLive(previous_)) {
+    currentRuntime = previous_;
+  } else if (!IsLive(currentRuntime)) {
+    currentRuntime = liveRuntimes.empty() ? nullptr : liveRuntimes.back();
+  }
+}
+
 Runtime::Runtime()
-    : preferences_(std::make_unique<MemoryPreferenceStore>()), physics_(std::make_unique<PhysicsScene>(*this)) {}
+    : preferences_(std::make_unique<MemoryPreferenceStore>()), physics_(std::make_unique<PhysicsScene>(*this)) {
+  liveRuntimes.push_back(this);
+  currentRuntime = this;
+}
 
 Runtime::~Runtime() {
+  currentRuntime = this;  // teardown runs component code of this runtime
   // Tear down as a scene unload would, so components see OnDisable and
   // OnDestroy and weak handles read empty before any memory goes away.
   for (size_t i = 0; i < entities_.size(); ++i) {
@@ -24,6 +73,8 @@ Runtime::~Runtime() {
   entities_.clear();
   physics_.reset();
   if (preferences_) preferences_->Flush();
+  std::erase(liveRuntimes, this);
+  currentRuntime = liveRuntimes.empty() ? nullptr : liveRuntimes.back();
 }
 
 void Runtime::SetPreferences(std::unique_ptr<PreferenceStore> store) {
@@ -31,6 +82,7 @@ void Runtime::SetPreferences(std::unique_ptr<PreferenceStore> store) {
 }
 
 void Runtime::Step(float unscaledDtSeconds) {
+  Scope current(*this);
   if (!(unscaledDtSeconds >= 0.0f)) unscaledDtSeconds = 0.0f;  // also catches NaN
   const float clamped = std::min(unscaledDtSeconds, Time::kMaxFrameSeconds);
   time_.frameCount_ += 1;
@@ -137,6 +189,7 @@ void Runtime::RegisterTemplate(std::string name, TemplateBuilder builder) { temp
 bool Runtime::HasTemplate(std::string_view name) const { return templates_.contains(std::string(name)); }
 
 Entity* Runtime::Instantiate(std::string_view templateName, Vec3 position, float rotationDegrees) {
+  Scope current(*this);
   auto it = templates_.find(std::string(templateName));
   if (it == templates_.end()) {
     log_.Error("unknown template \"" + std::string(templateName) + "\"");
@@ -170,6 +223,7 @@ bool Runtime::LoadSceneNow(std::string_view name) {
     log_.Error("unknown scene \"" + std::string(name) + "\"");
     return false;
   }
+  Scope current(*this);
   PerformSceneLoad(std::string(name));
   return true;
 }
@@ -225,6 +279,7 @@ size_t Runtime::EntityCount() const {
 
 void Runtime::EndCreation() {
   if (--creationDepth_ > 0) return;
+  Scope current(*this);
   // Awake may create more entities; they join the queue.
   for (size_t i = 0; i < pendingAwake_.size(); ++i) {
     Component* c = pendingAwake_[i].get();

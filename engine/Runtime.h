@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Random.h"
+#include "engine/RuntimeInstance.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -43,10 +44,29 @@ class RenderBackend {
 //   7. a requested scene load, then the frees of everything destroyed.
 class Runtime {
  public:
+  // A new runtime becomes the current one.
   Runtime();
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
+
+  // The runtime whose game singletons `instance` fields read: the one that is
+  // stepping, loading a scene or creating entities, else the one made current
+  // last. nullptr when none is alive. One per thread.
+  static Runtime* Current();
+  void MakeCurrent();
+  // Makes a runtime current for a scope, then restores the previous one. Code
+  // that drives several runtimes from outside their frames uses it.
+  class Scope {
+   public:
+    explicit Scope(Runtime& runtime);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Runtime* previous_ = nullptr;
+  };
 
   Time& time() { return time_; }
   const Time& time() const { return time_; }
@@ -157,6 +177,8 @@ class Runtime {
   void RunRoutines(bool endOfFrame);
   void FreeDestroyed();
   void PerformSceneLoad(const std::string& name);
+  friend Object* detail::CurrentRuntimeInstance(size_t slot);
+  friend void detail::SetRuntimeInstance(Runtime* runtime, size_t slot, Object* object);
 
   Time time_;
   Random random_;
@@ -179,6 +201,8 @@ class Runtime {
   std::vector<std::string> sceneOrder_;
   std::string activeScene_;
   std::string pendingScene_;
+
+  std::vector<Ref<Object>> instances_;  // by RuntimeInstance slot; never owning
 
   bool clockStarted_ = false;
   std::chrono::steady_clock::time_point lastClock_;

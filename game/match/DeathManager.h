@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/RuntimeInstance.h"
 #include "engine/EventList.h"
 #include "engine/Ref.h"
 
@@ -20,7 +21,7 @@ namespace game {
 // the results.
 class DeathManager : public engine::Component {
  public:
-  static inline engine::Ref<DeathManager> instance;
+  static inline engine::RuntimeInstance<DeathManager> instance;
 
   std::string playerTemplate;
   bool isTimedGame = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/RuntimeInstance.h"
 #include "engine/Ref.h"
 #include "game/menu/CountdownOrLivesToggle.h"
 
@@ -14,7 +15,7 @@ inline constexpr int kMaxSeats = 10;
 // writes the fields, the level reads them.
 class PlayerCountManager : public engine::Component {
  public:
-  static inline engine::Ref<PlayerCountManager> instance;
+  static inline engine::RuntimeInstance<PlayerCountManager> instance;
 
   bool loadSavedOptionsOnStart = true;
   int playerCount = 4;

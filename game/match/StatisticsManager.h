@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/RuntimeInstance.h"
 #include "engine/Event.h"
 #include "engine/Ref.h"
 #include "game/match/PlayerCountManager.h"
@@ -22,7 +23,7 @@ class StatisticsManager : public engine::Component {
   static constexpr int kTeamCount = 2;
 
   // The live registry; empty before the first one is created.
-  static inline engine::Ref<StatisticsManager> Instance;
+  static inline engine::RuntimeInstance<StatisticsManager> Instance;
 
   std::vector<StatisticsEntry> statisticsList;
   // Always kTeamCount entries, indexed by team id.

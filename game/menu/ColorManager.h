@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/RuntimeInstance.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 
@@ -22,7 +23,7 @@ std::optional<engine::Color> ParseHexColor(std::string_view text);
 // screen edits a working copy until it applies or discards it.
 class ColorManager : public engine::Component {
  public:
-  static inline engine::Ref<ColorManager> instance;
+  static inline engine::RuntimeInstance<ColorManager> instance;
 
   std::vector<engine::Color> originalColors;             // factory colours, set in the scene
   std::vector<engine::Color> customizedColorsInProgress;  // working copy
