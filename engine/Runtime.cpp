@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/physics/PhysicsScene.h"
 
 namespace engine {
@@ -52,7 +53,9 @@ Runtime::Scope::~Scope() {
 }
 
 Runtime::Runtime()
-    : preferences_(std::make_unique<MemoryPreferenceStore>()), physics_(std::make_unique<PhysicsScene>(*this)) {
+    : preferences_(std::make_unique<MemoryPreferenceStore>()),
+      physics_(std::make_unique<PhysicsScene>(*this)),
+      audio_(std::make_unique<AudioSystem>(log_)) {
   liveRuntimes.push_back(this);
   currentRuntime = this;
 }
@@ -71,6 +74,7 @@ Runtime::~Runtime() {
   }
   routines_.clear();
   entities_.clear();
+  audio_.reset();
   physics_.reset();
   if (preferences_) preferences_->Flush();
   std::erase(liveRuntimes, this);
@@ -92,6 +96,7 @@ void Runtime::Step(float unscaledDtSeconds) {
   time_.gameSeconds_ += time_.deltaSeconds_;
   time_.fixedAccumulatorSeconds_ += time_.deltaSeconds_;
 
+  audio_->Update(unscaledDtSeconds);
   RunDueStarts();
   // A tiny tolerance keeps frame times that are whole multiples of the step
   // (0.02 s frames) from losing a step to rounding.
@@ -114,6 +119,7 @@ void Runtime::Step(float unscaledDtSeconds) {
     PerformSceneLoad(name);
   }
   FreeDestroyed();
+  audio_->Flush();
   preferences_->Flush();
 }
 

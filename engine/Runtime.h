@@ -19,6 +19,7 @@
 namespace engine {
 
 class PhysicsScene;
+class AudioSystem;
 
 // Builds the entities of a scene into the runtime.
 using SceneBuilder = std::function<void(Runtime&)>;
@@ -41,7 +42,10 @@ class RenderBackend {
 //   4. routines whose wait is over (scaled or real seconds, next frame);
 //   5. rendering;
 //   6. end-of-frame routines;
-//   7. a requested scene load, then the frees of everything destroyed.
+//   7. a requested scene load, then the frees of everything destroyed;
+//   8. the frame's sound changes go to the audio backend.
+// Before step 1 the audio system learns where every voice got to in the real
+// time since the previous frame.
 class Runtime {
  public:
   // A new runtime becomes the current one.
@@ -76,6 +80,8 @@ class Runtime {
   void SetPreferences(std::unique_ptr<PreferenceStore> store);
   PhysicsScene& physics() { return *physics_; }
   void SetRenderBackend(RenderBackend* backend) { renderBackend_ = backend; }
+  // Silent until the application hands it a backend (engine/audio/openal/).
+  AudioSystem& audio() { return *audio_; }
 
   // One frame of the given real duration, stepped by hand.
   void Step(float unscaledDtSeconds);
@@ -185,6 +191,7 @@ class Runtime {
   Log log_;
   std::unique_ptr<PreferenceStore> preferences_;
   std::unique_ptr<PhysicsScene> physics_;
+  std::unique_ptr<AudioSystem> audio_;
   RenderBackend* renderBackend_ = nullptr;  // not owned
 
   std::vector<std::unique_ptr<Entity>> entities_;  // creation order
