@@ -14,6 +14,7 @@
 #include "engine/Paths.h"
 #include "engine/Preferences.h"
 #include "engine/Runtime.h"
+#include "engine/audio/openal/OpenAudio.h"
 #include "engine/ui/Button.h"
 #include "apps/common/WholeNumber.h"
 #include "game/content/Content.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   runtime.SetPreferences(engine::OpenPreferenceStore(prefsPath ? std::optional<std::filesystem::path>(*prefsPath) : std::nullopt,
                                                      runtime.log()));
   runtime.random().Seed(seed);
+  engine::openal::UseOpenAl(runtime, fast ? engine::openal::AudioOutput::Silent : engine::openal::AudioOutput::Device);
   game::content::RegisterLevels(runtime);
   runtime.LoadSceneNow(game::content::LevelSceneName(arena));
   game::PlayerCountManager::instance->playerCount = players;

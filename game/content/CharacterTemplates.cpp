@@ -9,6 +9,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "game/behaviours/WaitAndDestroy.h"
+#include "game/content/Audio.h"
 #include "game/content/Content.h"
 #include "game/content/Layers.h"
 #include "game/match/BotMovement.h"
@@ -73,6 +74,7 @@ engine::Entity& BuildCharacter(engine::Runtime& rt) {
   movement.playerDeathParticles = kDeathParticlesTemplate;
   movement.plusScoreTextTemplate = kPlusScoreTemplate;
   movement.playerSpawnTextTemplate = kSpawnTextTemplate;
+  SetCharacterSounds(rt, movement);
 
   root.AddComponent<BotMovement>();
   auto& color = root.AddComponent<PlayerColor>();
@@ -151,10 +153,16 @@ void RegisterCharacterTemplates(engine::Runtime& runtime) {
                            [](engine::Runtime& rt) -> engine::Entity& { return BuildFloatingText(rt, kSpawnTextTemplate, 1.5f, 0.7f); });
   runtime.RegisterTemplate(kPlusScoreTemplate,
                            [](engine::Runtime& rt) -> engine::Entity& { return BuildFloatingText(rt, kPlusScoreTemplate, 1.0f, 0.8f); });
-  runtime.RegisterTemplate(kHitParticlesTemplate,
-                           [](engine::Runtime& rt) -> engine::Entity& { return BuildBurst(rt, kHitParticlesTemplate, 24, 4.0f); });
-  runtime.RegisterTemplate(kDeathParticlesTemplate,
-                           [](engine::Runtime& rt) -> engine::Entity& { return BuildBurst(rt, kDeathParticlesTemplate, 12, 2.0f); });
+  runtime.RegisterTemplate(kHitParticlesTemplate, [](engine::Runtime& rt) -> engine::Entity& {
+    engine::Entity& burst = BuildBurst(rt, kHitParticlesTemplate, 24, 4.0f);
+    AddSoundTo(rt, burst, kSplashSound);
+    return burst;
+  });
+  runtime.RegisterTemplate(kDeathParticlesTemplate, [](engine::Runtime& rt) -> engine::Entity& {
+    engine::Entity& burst = BuildBurst(rt, kDeathParticlesTemplate, 12, 2.0f);
+    AddSoundTo(rt, burst, kBurstSound);
+    return burst;
+  });
 }
 
 }  // namespace game::content

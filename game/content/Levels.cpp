@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "game/behaviours/SetValueFalse.h"
+#include "game/content/Audio.h"
 #include "game/content/Content.h"
 #include "game/match/DeathManager.h"
 #include "game/match/KillFeedDisplay.h"
@@ -135,6 +136,7 @@ void BuildRegistries(engine::Runtime& runtime) {
 std::string LevelSceneName(const std::string& arenaName) { return "Level_" + arenaName; }
 
 void RegisterLevels(engine::Runtime& runtime) {
+  RegisterAudio(runtime);
   RegisterCharacterTemplates(runtime);
   for (const std::string& arena : ArenaNames()) {
     runtime.RegisterScene(LevelSceneName(arena), [arena](engine::Runtime& rt) {
@@ -146,6 +148,7 @@ void RegisterLevels(engine::Runtime& runtime) {
       BuildControlButtons(rt);
       BuildReadyButton(rt);
       BuildMatchController(rt);
+      BuildLevelAudio(rt);
     });
   }
 }

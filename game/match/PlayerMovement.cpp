@@ -57,6 +57,10 @@ void PlayerMovement::PlayState(const char* stateName) {
 
 void PlayerMovement::MoveToLayer(int layer) { entity().SetLayer(layer); }
 
+void PlayerMovement::PlaySound(const std::string& soundTemplate) {
+  if (!soundTemplate.empty()) runtime().Instantiate(soundTemplate, transform().Position());
+}
+
 void PlayerMovement::Start() {
   normalSpeed = currentSpeed;
   centerPoint = {0.0f, 0.0f};
@@ -156,6 +160,7 @@ void PlayerMovement::SwitchGravity() {
   gravitySwitched = !gravitySwitched;
   transform().localScale.y = -transform().localScale.y;
   wasGrounded = false;
+  PlaySound(flipSoundTemplate);
 }
 
 void PlayerMovement::CheckForStuckPlayer() {
@@ -180,6 +185,7 @@ void PlayerMovement::UnstuckPlayer() {
 void PlayerMovement::KillOtherPlayer(PlayerMovement& otherPlayer, bool killedByBot) {
   if (PlayerCountManager::instance && PlayerCountManager::instance->isTeamGame && teamID == otherPlayer.teamID) return;
   StartRoutine(WaitAndKillOtherPlayer());
+  PlaySound(catchSoundTemplate);
   playerToKill = otherPlayer;
   otherPlayer.InterruptPlayer();
   // A template without a catching area pulls the victim to the catcher itself.
@@ -226,6 +232,7 @@ void PlayerMovement::InterruptPlayer() {
 
 void PlayerMovement::LetPlayerFree() {
   if (isDead) return;
+  if (!isFree) PlaySound(freedSoundTemplate);
   isHittingSomeone = false;
   canMove = true;
   isFree = true;
@@ -264,6 +271,7 @@ engine::Routine PlayerMovement::WaitAndKillThisPlayer(engine::Ref<engine::Entity
       // The catcher is gone: the victim runs on.
       canMove = true;
       isFree = true;
+      PlaySound(freedSoundTemplate);
       PlayState("Player_Run");
     }
     co_await engine::EndOfFrame();

@@ -56,9 +56,9 @@ std::unique_ptr<AudioBackend> Silent() {
 
 }  // namespace
 
-void UseOpenAl(Runtime& runtime, const AudioOptions& options) {
+void UseOpenAl(Runtime& runtime, AudioOutput output, const std::string& deviceName) {
   Log& log = runtime.log();
-  if (options.silent) {
+  if (output == AudioOutput::Silent) {
     runtime.audio().SetBackend(Silent());
     log.Info("sound: off (headless), the game runs silent");
     return;
@@ -66,7 +66,7 @@ void UseOpenAl(Runtime& runtime, const AudioOptions& options) {
   ALCdevice* device = nullptr;
   {
     QuietStandardError quiet;
-    device = alcOpenDevice(options.deviceName.empty() ? nullptr : options.deviceName.c_str());
+    device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
   }
   std::string error = "none could be opened";
   std::unique_ptr<OpenAlBackend> backend;

@@ -10,19 +10,19 @@ class Runtime;
 
 namespace engine::openal {
 
-struct AudioOptions {
-  // Never opens a device (a headless game): the sound runs silently, with
-  // the real lengths of the sound files.
-  bool silent = false;
-  // A device to open by name; empty: the system's default device.
-  std::string deviceName;
+enum class AudioOutput {
+  Device,  // the system's audio device
+  // No device at all (a headless game): the sound runs silently, with the
+  // real lengths of the sound files.
+  Silent,
 };
 
-// Hands the runtime its sound: OpenAL Soft on an audio device or, when there
-// is none (or `silent`), the silent backend that keeps the same time. Never
-// fails; logs one information line saying which. Call it before the first
-// scene loads, so the scene finds its sounds.
-void UseOpenAl(Runtime& runtime, const AudioOptions& options = {});
+// Hands the runtime its sound: OpenAL Soft on an audio device (the default
+// one, or the one named) or, when there is none (or Silent is asked for), the
+// silent backend that keeps the same time. Never fails; logs one information
+// line saying which. Call it before the first scene loads, so the scene
+// finds its sounds.
+void UseOpenAl(Runtime& runtime, AudioOutput output = AudioOutput::Device, const std::string& deviceName = {});
 
 // Mixes a runtime's sound into memory instead of onto a device, as fast as
 // the caller steps, for tools that render a match to a file. The mix is

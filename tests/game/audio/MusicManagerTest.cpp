@@ -12,6 +12,8 @@
 #include "engine/audio/NullAudioBackend.h"
 #include "game/audio/MusicManager.h"
 #include "game/audio/MusicPlaylist.h"
+#include "engine/audio/openal/OpenAudio.h"
+#include "tests/engine/audio/WaveOutput.h"
 
 namespace game {
 namespace {
@@ -331,6 +333,73 @@ TEST(MusicManager, HandsTheMusicOverAcrossSceneLoads) {
   EXPECT_EQ(music.Player().clip->name, "level");
   EXPECT_TRUE(music.Player().IsPlaying());
   EXPECT_EQ(MusicManager::Instance.get(), first);
+}
+
+// The mix as a player hears it, through OpenAL Soft's wave writer: the
+// music fades to silence over its fade time in real time while the game is
+// frozen, and the effects group plays at the gain its decibels say.
+TEST(MusicManagerOnDevice, FadesOutToSilenceOverItsFadeTimeAndEffectsFollowTheirGroupGain) {
+  const engine::testing::WaveOutput& output = engine::testing::WaveOutput::Get();
+  std::filesystem::remove(output.wav);
+  engine::Runtime rt;
+  rt.log().SetEchoToStderr(false);
+  rt.log().StartCapture();
+  engine::openal::UseOpenAl(rt);
+  const std::vector<std::string> said = rt.log().CapturedTexts(engine::LogLevel::Info);
+  if (said != std::vector<std::string>{"sound: OpenAL Soft on \"Wave File Writer\""}) {
+    GTEST_SKIP() << "OpenAL Soft's wave writer cannot run here: " << (said.empty() ? "" : said[0]);
+  }
+  rt.audio().mixer().AddGroup("Music", "MusicVolume");
+  rt.audio().mixer().AddGroup("Effects", "EffectsVolume");
+  constexpr float kFadeSeconds = 0.6f;
+  {
+    engine::Runtime::CreationBatch batch(rt);
+    Music::BuildManager(rt);
+    auto& list = rt.CreateEntity("Playlist").AddComponent<MusicPlaylist>();
+    list.MusicList = {engine::AudioClip::FromSamples("tone", 44100, 2, engine::testing::Tone(220.0, 10.0, 0.5, 2))};
+    list.FadeDuration = kFadeSeconds;
+  }
+  ASSERT_TRUE(engine::testing::RunInRealTime(rt, 3.0, [] {
+    const engine::AudioSource* source = MusicManager::Instance ? MusicManager::Instance->_source.get() : nullptr;
+    return source && source->Time() > 1.0f;  // well past the fade-in
+  }));
+  rt.time().SetTimeScale(0.0f);
+  MusicManager::Instance->Stop(true);
+  ASSERT_TRUE(engine::testing::RunInRealTime(rt, 2.0, [] { return !MusicManager::Instance->_source->IsPlaying(); }));
+  engine::testing::RunInRealTime(rt, 0.2);
+
+  auto& effect = rt.CreateEntity("effect").AddComponent<engine::AudioSource>();
+  effect.playOnStart = false;
+  effect.outputGroup = "Effects";
+  effect.clip = engine::AudioClip::FromSamples("beep", 44100, 1, engine::testing::Tone(1000.0, 0.4, 0.5, 1));
+  for (float db : {0.0f, -12.0f, -80.0f}) {
+    rt.audio().mixer().SetFloat("EffectsVolume", db);
+    effect.Play();
+    engine::testing::RunInRealTime(rt, 0.6);
+  }
+  rt.audio().SetBackend(nullptr);  // closes the device and finishes the file
+
+  std::optional<engine::testing::Wave> wave = engine::testing::Wave::Read(output.wav);
+  ASSERT_TRUE(wave);
+  const std::optional<double> musicStart = wave->Find(0.0, -40.0, true);
+  ASSERT_TRUE(musicStart);
+  const double music = wave->MedianDb(*musicStart + 0.7, *musicStart + 0.95);
+  const std::optional<double> fadeStart = wave->Find(*musicStart + 0.7, music - 0.5, false);
+  ASSERT_TRUE(fadeStart);
+  const std::optional<double> silent = wave->Find(*fadeStart, music - 60.0, false);
+  ASSERT_TRUE(silent);
+  EXPECT_NEAR(*silent - *fadeStart, kFadeSeconds, 0.1);
+  // A straight fade of the volume: half way through, half the amplitude.
+  EXPECT_NEAR(wave->WindowDb(*fadeStart + kFadeSeconds / 2 - 0.01) - music, -6.0, 2.0);
+
+  const std::optional<double> first = wave->Find(*silent + 0.05, -40.0, true);
+  ASSERT_TRUE(first);
+  const double full = wave->MedianDb(*first + 0.1, *first + 0.3);
+  const std::optional<double> second = wave->Find(*first + 0.45, full - 30.0, true);
+  ASSERT_TRUE(second);
+  EXPECT_NEAR(wave->MedianDb(*second + 0.1, *second + 0.3) - full, -12.0, 0.5);
+  // At -80 dB the group is silent: nothing after the second beep.
+  EXPECT_LT(wave->PeakAfter(*second + 0.5), 1e-5);
 }
 
 }  // namespace
