@@ -1,6 +1,8 @@
 #include "game/content/Audio.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "engine/Paths.h"
@@ -25,8 +27,8 @@ namespace {
 // Levels of the mix. The music is mastered louder than it should sit under
 // play; the effects all peak at -3 dBFS and are set against each other here.
 constexpr float kMenuMusicVolume = 0.6f;
-constexpr float kArenaMusicVolume = 0.5f;
-constexpr float kGameOverMusicVolume = 0.65f;
+constexpr float kArenaMusicVolume = 0.45f;
+constexpr float kGameOverMusicVolume = 0.5f;
 constexpr float kMenuFadeSeconds = 1.0f;
 constexpr float kArenaFadeSeconds = 1.5f;
 // Short: the arena music makes way at once, and the jingle's first notes
@@ -43,23 +45,27 @@ struct EffectSound {
   float maxPitch;
   int priority;
   bool surviveSceneLoads;
+  // Two characters that catch each other in the same instant make one event:
+  // a second start of the sound in the same frame stays silent rather than
+  // doubling its loudness.
+  bool oncePerFrame;
 };
 
 const std::vector<EffectSound>& Effects() {
   static const std::vector<EffectSound> effects = {
-      {kFlipSound, {"flip"}, 0.4f, 0.88f, 1.15f, 128, false},
-      {kCatchSound, {"catch-1", "catch-2"}, 0.85f, 0.93f, 1.07f, 128, false},
-      {kSplashSound, {"splash-1", "splash-2", "splash-3"}, 0.9f, 0.9f, 1.1f, 128, false},
-      {kFreeSound, {"free"}, 0.6f, 0.95f, 1.05f, 128, false},
-      {kBurstSound, {"burst-1", "burst-2"}, 0.7f, 0.9f, 1.1f, 128, false},
-      {kSpeedPickupSound, {"pickup-speed"}, 0.7f, 0.98f, 1.02f, 128, false},
-      {kShieldPickupSound, {"pickup-shield"}, 0.7f, 0.98f, 1.02f, 128, false},
-      {kLifePickupSound, {"pickup-life"}, 0.65f, 1.0f, 1.0f, 128, false},
-      {kPortalSound, {"portal"}, 0.6f, 0.92f, 1.08f, 128, false},
-      {kTickSound, {"tick"}, 0.6f, 1.0f, 1.0f, kCueSoundPriority, false},
-      {kLastTickSound, {"tick-last"}, 0.75f, 1.0f, 1.0f, kCueSoundPriority, false},
-      {kReadySound, {"ready"}, 0.75f, 1.0f, 1.0f, kCueSoundPriority, false},
-      {kClickSound, {"click-1", "click-2"}, 0.55f, 0.97f, 1.03f, kCueSoundPriority, true},
+      {kFlipSound, {"flip"}, 0.25f, 0.88f, 1.15f, 128, false, false},
+      {kCatchSound, {"catch-1", "catch-2"}, 0.42f, 0.93f, 1.07f, 128, false, true},
+      {kSplashSound, {"splash-1", "splash-2", "splash-3"}, 0.45f, 0.9f, 1.1f, 128, false, true},
+      {kFreeSound, {"free"}, 0.3f, 0.95f, 1.05f, 128, false, true},
+      {kBurstSound, {"burst-1", "burst-2"}, 0.35f, 0.9f, 1.1f, 128, false, true},
+      {kSpeedPickupSound, {"pickup-speed"}, 0.45f, 0.98f, 1.02f, 128, false, false},
+      {kShieldPickupSound, {"pickup-shield"}, 0.45f, 0.98f, 1.02f, 128, false, false},
+      {kLifePickupSound, {"pickup-life"}, 0.45f, 1.0f, 1.0f, 128, false, false},
+      {kPortalSound, {"portal"}, 0.4f, 0.92f, 1.08f, 128, false, false},
+      {kTickSound, {"tick"}, 0.5f, 1.0f, 1.0f, kCueSoundPriority, false, false},
+      {kLastTickSound, {"tick-last"}, 0.6f, 1.0f, 1.0f, kCueSoundPriority, false, false},
+      {kReadySound, {"ready"}, 0.45f, 1.0f, 1.0f, kCueSoundPriority, false, false},
+      {kClickSound, {"click-1", "click-2"}, 0.45f, 0.97f, 1.03f, kCueSoundPriority, true, false},
   };
   return effects;
 }
@@ -109,7 +115,11 @@ void RegisterAudio(engine::Runtime& runtime) {
     for (const char* take : effect.takes) {
       if (engine::ClipPtr clip = runtime.audio().LoadClip(SoundFile("sfx", take))) takes.push_back(std::move(clip));
     }
-    runtime.RegisterTemplate(effect.templateName, [effect, takes](engine::Runtime& rt) -> engine::Entity& {
+    auto lastFrame = std::make_shared<uint64_t>(0);  // the frame this sound last started in
+    runtime.RegisterTemplate(effect.templateName, [effect, takes, lastFrame](engine::Runtime& rt) -> engine::Entity& {
+      const uint64_t frame = rt.time().FrameCount();
+      const bool again = effect.oncePerFrame && *lastFrame == frame;
+      *lastFrame = frame;
       engine::Entity& e = rt.CreateEntity(effect.templateName);
       auto& source = e.AddComponent<engine::AudioSource>();
       source.outputGroup = kEffectsGroup;
@@ -121,7 +131,7 @@ void RegisterAudio(engine::Runtime& runtime) {
         pitch.minValue = effect.minPitch;
         pitch.maxValue = effect.maxPitch;
       }
-      e.AddComponent<SelectRandomAudioClip>().availableClips = takes;
+      if (!again) e.AddComponent<SelectRandomAudioClip>().availableClips = takes;
       e.AddComponent<RemoveWhenSilent>().surviveSceneLoads = effect.surviveSceneLoads;
       return e;
     });

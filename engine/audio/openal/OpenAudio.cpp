@@ -95,8 +95,10 @@ std::unique_ptr<LoopbackMix> LoopbackMix::Attach(Runtime& runtime, int sampleRat
     error = "no float stereo mix at " + std::to_string(sampleRate) + " Hz";
     return nullptr;
   }
-  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                               ALC_FREQUENCY,            sampleRate,      0};
+  // Without the output limiter: the raw mix, so a mix that would clip shows.
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,   ALC_FLOAT_SOFT,
+                               ALC_FREQUENCY,            sampleRate,      ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
+                               0};
   auto backend = OpenAlBackend::Create(device, attributes, std::make_unique<SndFileDecoder>(), runtime.log(), error);
   if (!backend) return nullptr;
   runtime.audio().SetBackend(std::move(backend));
