@@ -16,6 +16,7 @@
 #include "apps/common/WholeNumber.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/openal/OpenAudio.h"
 #include "game/content/Audio.h"
@@ -89,15 +90,17 @@ int main(int argc, char** argv) {
     const int frames = static_cast<int>(owedFrames);
     owedFrames -= frames;
     mix->Render(frames, stereo);
-    // Each sound effect lives as an entity named after its template while it plays.
+    // Each sound effect lives as an entity named after its template while it
+    // plays; a second one of the same instant stays silent and is not counted.
     std::erase_if(seen, [](const std::shared_ptr<engine::LifeFlag>& life) { return !life->alive; });
-    for (engine::Entity* sound : runtime.FindWithTag("")) {  // sound effects carry no tag
-      if (sound->name.rfind("Sound_", 0) != 0) continue;
-      const auto& life = sound->Life();
+    for (engine::AudioSource* source : runtime.FindAll<engine::AudioSource>()) {
+      const engine::Entity& sound = source->entity();
+      if (sound.name.rfind("Sound_", 0) != 0 || !source->IsPlaying()) continue;
+      const auto& life = sound.Life();
       if (std::find(seen.begin(), seen.end(), life) != seen.end()) continue;
       seen.push_back(life);
-      ++played[sound->name];
-      if (listSounds) std::printf("%8.3f s  %s\n", static_cast<double>(stereo.size() / 2) / kSampleRate, sound->name.c_str());
+      ++played[sound.name];
+      if (listSounds) std::printf("%8.3f s  %s\n", static_cast<double>(stereo.size() / 2) / kSampleRate, sound.name.c_str());
     }
   };
   const std::optional<game::content::MatchReport> report = game::content::PlayHeadlessMatch(setup, &error);
