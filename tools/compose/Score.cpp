@@ -1,6 +1,7 @@
 #include "tools/compose/Score.h"
 
 #include <cctype>
+#include <cstdint>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
@@ -95,6 +96,13 @@ void ForEachStep(int startBar, const std::vector<PlacedChord>& chords, const std
     const size_t index = static_cast<size_t>(std::lround((beat - startBar * 4.0) / kStepBeats)) % pattern.size();
     step(beat, pattern[index], ChordAt(chords, beat));
   }
+}
+
+// FNV-1a: a seed from a name that is the same with every compiler.
+uint64_t Fnv1a(const std::string& text) {
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+  return hash;
 }
 
 int InOctave(int pitchClass, int octaveStartMidi) {
@@ -275,7 +283,7 @@ Stereo RenderMix(const Song& song, int onlyTrack) {
   for (size_t index = 0; index < song.tracks.size(); ++index) {
     if (onlyTrack >= 0 && static_cast<size_t>(onlyTrack) != index) continue;
     const Track& track = song.tracks[index];
-    Rng rng(std::hash<std::string>{}(song.name + "/" + track.name) | 1);
+    Rng rng(Fnv1a(song.name + "/" + track.name) | 1);
     Stereo bus(totalFrames);
     const double gain = DbToGain(track.gainDb);
     for (const NoteEvent& n : track.notes) {
