@@ -366,7 +366,7 @@ RoutineHandle Runtime::StartRoutine(Component& owner, Routine routine) {
   state->ownerLife = owner.Life();
   state->self = state;
   h.promise().state = state.get();
-  owner.routines_.push_back(state);
+  owner.KeepRoutine(state);
   routines_.push_back(state);
   ResumeRoutine(state);
   return RoutineHandle{state};
