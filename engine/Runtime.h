@@ -97,6 +97,9 @@ class Runtime {
   bool HasTemplate(std::string_view name) const;
   // The new root, or nullptr (with an error line) for an unknown template.
   Entity* Instantiate(std::string_view templateName, Vec3 position, float rotationDegrees = 0.0f);
+  // The same, keeping the placement the template's builder gave its root
+  // (an icon made to be put under a parent as it was authored).
+  Entity* Instantiate(std::string_view templateName);
 
   // Scenes keep their registration order as their build index.
   void RegisterScene(std::string name, SceneBuilder builder);

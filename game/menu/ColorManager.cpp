@@ -76,6 +76,11 @@ std::optional<engine::Color> ParseHexColor(std::string_view text) {
   return engine::Color{values[0], values[1], values[2], values[3]};
 }
 
+engine::Color PlayerColorAndWhiteForBots(int playerID) {
+  const ColorManager* colors = ColorManager::instance.get();
+  return colors ? colors->GetPlayerColorAndWhiteForBots(playerID) : engine::Color::White();
+}
+
 engine::Color ColorManager::GetPlayerColorAndWhiteForBots(int index) const {
   const int humans = PlayerCountManager::instance ? PlayerCountManager::instance->playerCount : 0;
   if (index < 0 || index >= humans || index >= static_cast<int>(playerColors.size())) return engine::Color::White();
