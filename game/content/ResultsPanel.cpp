@@ -157,6 +157,8 @@ StatisticsPanel& BuildResultsPanel(engine::Runtime& rt, DeathManager& match) {
       kHeaderColor;
 
   OpenCloseAnimator(root, {&content}, {});
+  // Built closed, so nothing in it wakes before the panel opens.
+  content.SetActive(false);
   root.AddComponent<AnimationManager>();  // closes the panel on creation
   auto& panel = root.AddComponent<StatisticsPanel>();
   for (int index = 0; index < kMaxSeats; ++index) panel.playerDatas.emplace_back(&BuildRow(rt, content, index));
