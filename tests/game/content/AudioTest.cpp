@@ -10,6 +10,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/openal/OpenAudio.h"
+#include "engine/ui/Button.h"
 #include "game/audio/MusicManager.h"
 #include "game/content/Audio.h"
 #include "game/content/Content.h"
@@ -112,6 +113,23 @@ TEST(LevelAudio, AMatchSoundsItsActionsAndEndsOnTheGameOverJingle) {
   ASSERT_TRUE(level.FramesUntil([&] { return level.Music().empty(); }, 8.0f));
   level.Frames(3.0f);
   EXPECT_EQ(level.Music(), "");
+}
+
+TEST(LevelAudio, PlayingAgainFromTheResultsClicksAndBringsTheArenaMusicBack) {
+  LevelWithSound level(2.0f);
+  level.LoadLevel();
+  level.StartMatch();
+  ASSERT_TRUE(level.FramesUntil([] { return DeathManager::instance->gameHasEnded; }, 4.0f));
+  engine::Entity* again = nullptr;
+  ASSERT_TRUE(level.FramesUntil([&] { return (again = level.rt.FindByName("PlayAgainButton")) != nullptr; }, 3.0f));
+  ASSERT_EQ(level.Music(), "game-over");
+  ASSERT_TRUE(again->GetComponent<engine::Button>()->Press());
+  level.Frames(0.1f);
+  EXPECT_EQ(level.heard["Sound_Click"], 1);  // heard across the scene load
+  EXPECT_EQ(level.rt.FindByName("PlayAgainButton"), nullptr);
+  // The jingle makes way over the arena list's fade.
+  ASSERT_TRUE(level.FramesUntil([&] { return IsArenaTrack(level.Music()); }, 2.0f));
+  EXPECT_EQ(level.rt.FindByName("GameOverPlaylist"), nullptr);  // the new level's waits switched off
 }
 
 TEST(LevelAudio, MenuMusicPlaysInOrderAndHandsOverToTheLevelAndBackWithoutAGap) {
