@@ -62,8 +62,8 @@ const std::vector<EffectSound>& Effects() {
       {kShieldPickupSound, {"pickup-shield"}, 0.45f, 0.98f, 1.02f, 128, false, false},
       {kLifePickupSound, {"pickup-life"}, 0.45f, 1.0f, 1.0f, 128, false, false},
       {kPortalSound, {"portal"}, 0.4f, 0.92f, 1.08f, 128, false, false},
-      {kTickSound, {"tick"}, 0.5f, 1.0f, 1.0f, kCueSoundPriority, false, false},
-      {kLastTickSound, {"tick-last"}, 0.6f, 1.0f, 1.0f, kCueSoundPriority, false, false},
+      {kTickSound, {"tick"}, 0.65f, 1.0f, 1.0f, kCueSoundPriority, false, false},
+      {kLastTickSound, {"tick-last"}, 0.75f, 1.0f, 1.0f, kCueSoundPriority, false, false},
       {kReadySound, {"ready"}, 0.45f, 1.0f, 1.0f, kCueSoundPriority, false, false},
       {kClickSound, {"click-1", "click-2"}, 0.45f, 0.97f, 1.03f, kCueSoundPriority, true, false},
   };
