@@ -74,11 +74,16 @@ Runtime::~Runtime() {
   }
   routines_.clear();
   entities_.clear();
+  services_.clear();
   audio_.reset();
   physics_.reset();
   if (preferences_) preferences_->Flush();
   std::erase(liveRuntimes, this);
   currentRuntime = liveRuntimes.empty() ? nullptr : liveRuntimes.back();
+}
+
+void Runtime::AddService(std::unique_ptr<RuntimeService> service) {
+  if (service) services_.push_back(std::move(service));
 }
 
 void Runtime::SetPreferences(std::unique_ptr<PreferenceStore> store) {
@@ -97,6 +102,8 @@ void Runtime::Step(float unscaledDtSeconds) {
   time_.fixedAccumulatorSeconds_ += time_.deltaSeconds_;
 
   audio_->Update(unscaledDtSeconds);
+  // A service may add one while it runs (a provider that wraps another).
+  for (size_t i = 0; i < services_.size(); ++i) services_[i]->BeginFrame(*this);
   RunDueStarts();
   // A tiny tolerance keeps frame times that are whole multiples of the step
   // (0.02 s frames) from losing a step to rounding.

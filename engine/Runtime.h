@@ -14,6 +14,7 @@
 #include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "engine/RuntimeInstance.h"
+#include "engine/RuntimeService.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -45,7 +46,7 @@ class RenderBackend {
 //   7. a requested scene load, then the frees of everything destroyed;
 //   8. the frame's sound changes go to the audio backend.
 // Before step 1 the audio system learns where every voice got to in the real
-// time since the previous frame.
+// time since the previous frame, then every service begins its frame.
 class Runtime {
  public:
   // A new runtime becomes the current one.
@@ -91,6 +92,19 @@ class Runtime {
   bool StepUntil(const std::function<bool()>& condition, float maxSeconds, float unscaledDtSeconds);
   // One frame whose duration is the real time since the previous one.
   void StepFromClock();
+
+  // Hands over a service (see RuntimeService). A later service of the same
+  // kind takes precedence over an earlier one.
+  void AddService(std::unique_ptr<RuntimeService> service);
+  // The service added last that is a T (an interface such as an ad network),
+  // or nullptr. Valid while the runtime lives.
+  template <class T>
+  T* FindService() const {
+    for (auto it = services_.rbegin(); it != services_.rend(); ++it) {
+      if (auto* t = dynamic_cast<T*>(it->get())) return t;
+    }
+    return nullptr;
+  }
 
   // A request to end the application (a quit button); the program's frame
   // loop reads it and stops after the frame. Nothing here stops by itself.
@@ -139,12 +153,13 @@ class Runtime {
     Runtime& runtime_;
   };
 
-  // Live components of type T on active entities, in creation order.
+  // Live components of type T on active entities (or on every entity), in
+  // creation order.
   template <class T>
-  std::vector<T*> FindAll() const {
+  std::vector<T*> FindAll(bool includeInactive = false) const {
     std::vector<T*> out;
     for (const auto& e : entities_) {
-      if (!e->IsAlive() || !e->ActiveInHierarchy()) continue;
+      if (!e->IsAlive() || (!includeInactive && !e->ActiveInHierarchy())) continue;
       for (const auto& c : e->components_) {
         if (!c->IsAlive()) continue;
         if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
@@ -201,6 +216,7 @@ class Runtime {
   std::unique_ptr<PhysicsScene> physics_;
   std::unique_ptr<AudioSystem> audio_;
   RenderBackend* renderBackend_ = nullptr;  // not owned
+  std::vector<std::unique_ptr<RuntimeService>> services_;  // in the order added
 
   std::vector<std::unique_ptr<Entity>> entities_;  // creation order
   bool freeNeeded_ = false;

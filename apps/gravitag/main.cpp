@@ -24,6 +24,7 @@
 #include "game/match/PlayerCountManager.h"
 #include "game/match/PlayerMovement.h"
 #include "game/match/StatisticsManager.h"
+#include "services/InstallServices.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   runtime.SetPreferences(engine::OpenPreferenceStore(prefsPath ? std::optional<std::filesystem::path>(*prefsPath) : std::nullopt,
                                                      runtime.log()));
   runtime.random().Seed(seed);
+  services::InstallServices(runtime);
   engine::openal::UseOpenAl(runtime, fast ? engine::openal::AudioOutput::Silent : engine::openal::AudioOutput::Device);
   game::content::RegisterLevels(runtime);
   runtime.LoadSceneNow(game::content::LevelSceneName(arena));

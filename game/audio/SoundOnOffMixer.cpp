@@ -3,6 +3,7 @@
 #include "engine/Runtime.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/ui/Image.h"
+#include "services/analytics/Analytics.h"
 
 namespace game {
 
@@ -29,7 +30,9 @@ void SoundOnOffMixer::SwitchSound() {
     return;
   }
   Apply(on);
-  soundSwitched.Raise(variableNameOnMixer, on ? "On" : "Off");
+  const std::string state = on ? "On" : "Off";
+  soundSwitched.Raise(variableNameOnMixer, state);
+  services::SendCustomEvent(runtime(), "soundOnOff", {{variableNameOnMixer, state}});
 }
 
 void SoundOnOffMixer::Apply(bool on) {

@@ -27,7 +27,7 @@ class SoundOnOffMixer : public engine::Component {
   engine::AudioMixer* myMixer = nullptr;  // not owned; the runtime's mixer when left empty
 
   // Raised by every switch with the mixer parameter's name and the new state,
-  // "On" or "Off": the point where the game reports the "soundOnOff"
+  // "On" or "Off". The switch also reports both as the "soundOnOff"
   // analytics event, keyed by the parameter name.
   engine::Event<const std::string&, const std::string&> soundSwitched;
 

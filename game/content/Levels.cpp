@@ -18,6 +18,8 @@
 #include "game/match/ReadyButton.h"
 #include "game/match/StatisticsManager.h"
 #include "game/menu/ColorManager.h"
+#include "game/services/AnalyticsGameDuration.h"
+#include "game/services/AnalyticsGameStart.h"
 
 namespace game::content {
 
@@ -105,6 +107,14 @@ void BuildReadyButton(engine::Runtime& rt) {
   engine::Ref<ReadyButton> handle = ready;
   button.onClick.Add([handle] {
     if (handle) handle->SetReady();
+  });
+  // The level's analytics: the start is reported before the first frame,
+  // the length is measured from the moment the match runs.
+  engine::Entity& analytics = rt.CreateEntity("Analytics");
+  analytics.AddComponent<AnalyticsGameStart>();
+  engine::Ref<AnalyticsGameDuration> duration = analytics.AddComponent<AnalyticsGameDuration>();
+  ready.matchReleased.Add([duration] {
+    if (duration) duration->StartTime();
   });
 }
 

@@ -10,6 +10,7 @@
 #include "game/match/PlayerCountManager.h"
 #include "game/match/PlayerMovement.h"
 #include "game/match/PlayerScoreText.h"
+#include "game/services/AnalyticsGameDuration.h"
 
 namespace game {
 
@@ -212,6 +213,7 @@ void DeathManager::EndGame() {
   for (BotMovement* bot : rt.FindAll<BotMovement>()) bot->SetEnabled(false);
   if (gameOverPlaylist) gameOverPlaylist->SetActive(true);
   StartRoutine(WaitAndShowStatisticsPanel());
+  if (AnalyticsGameDuration* duration = rt.FindFirst<AnalyticsGameDuration>()) duration->EndTime();
 }
 
 engine::Routine DeathManager::WaitAndShowStatisticsPanel() {

@@ -33,6 +33,7 @@ void ReadyButton::Release() {
   runtime().time().SetTimeScale(1.0f);
   readyWasSet = true;
   entity().SetActive(false);
+  matchReleased.Invoke();
 }
 
 }  // namespace game

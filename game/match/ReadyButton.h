@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/EventList.h"
 
 namespace game {
 
@@ -12,6 +13,9 @@ namespace game {
 class ReadyButton : public engine::Component {
  public:
   bool readyWasSet = false;
+  // Runs once, when time starts to run: the match has begun (the level
+  // starts its game-duration clock here).
+  engine::EventList matchReleased;
 
   // Bound to the button's press; only the first call does anything.
   void SetReady();
