@@ -115,21 +115,18 @@ bool HouseAds::IsReady(std::string_view placementId) {
 }
 
 void HouseAds::Show(std::string_view placementId, ResultCallback onResult) {
-  const bool ready = IsReady(placementId);
-  auto report = [this, onResult](ShowResult result) {
-    if (onResult) Deliver([onResult, result] { onResult(result); });
-  };
-  if (!ready || settings_.result == HouseAdResult::Failed) {
-    report(ShowResult::Failed);
+  if (!IsReady(placementId) || settings_.result == HouseAdResult::Failed) {
+    if (onResult) Deliver([onResult] { onResult(ShowResult::Failed); });
     return;
   }
   HouseAdLoad& load = placements_.find(placementId)->second;
   const std::string placement(placementId);
   const HouseAdKind kind = IsRewardedPlacement(placement) ? HouseAdKind::RewardedVideo : HouseAdKind::PlainVideo;
   load.Take();
-  OpenCardFor(kind, [this, placement, report](ShowResult result) {
+  // Runs at the start of the frame after the card closed.
+  OpenCardFor(kind, [this, placement, onResult](ShowResult result) {
     placements_[placement].Start(Now(), settings_, random_);
-    report(result);
+    if (onResult) onResult(result);
   });
 }
 
