@@ -195,11 +195,17 @@ Entity* Runtime::Instantiate(std::string_view templateName, Vec3 position, float
     log_.Error("unknown template \"" + std::string(templateName) + "\"");
     return nullptr;
   }
-  CreationBatch batch(*this);
-  Entity& root = it->second(*this);
-  root.transform().SetPosition(position);
-  root.transform().SetRotationDegrees(rotationDegrees);
-  return &root;
+  Entity* root = nullptr;
+  {
+    CreationBatch batch(*this);
+    root = &it->second(*this);
+    root->transform().SetPosition(position);
+    root->transform().SetRotationDegrees(rotationDegrees);
+  }
+  // An Awake may have removed the instance again; its memory stays until
+  // the end of the frame.
+  if (root->IsAlive() && instantiated.HasListeners()) instantiated.Raise(*root);
+  return root;
 }
 
 void Runtime::RegisterScene(std::string name, SceneBuilder builder) {

@@ -97,6 +97,10 @@ class Runtime {
   bool HasTemplate(std::string_view name) const;
   // The new root, or nullptr (with an error line) for an unknown template.
   Entity* Instantiate(std::string_view templateName, Vec3 position, float rotationDegrees = 0.0f);
+  // Raised for every new template instance, with its root, once its
+  // components are awake and before their first frame. What a listener
+  // changes there is what every later instance of a template is made with.
+  Event<Entity&> instantiated;
 
   // Scenes keep their registration order as their build index.
   void RegisterScene(std::string name, SceneBuilder builder);
@@ -131,6 +135,19 @@ class Runtime {
     std::vector<T*> out;
     for (const auto& e : entities_) {
       if (!e->IsAlive() || !e->ActiveInHierarchy()) continue;
+      for (const auto& c : e->components_) {
+        if (!c->IsAlive()) continue;
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      }
+    }
+    return out;
+  }
+  // The same, on inactive entities too (never on destroyed ones).
+  template <class T>
+  std::vector<T*> FindAllIncludingInactive() const {
+    std::vector<T*> out;
+    for (const auto& e : entities_) {
+      if (!e->IsAlive()) continue;
       for (const auto& c : e->components_) {
         if (!c->IsAlive()) continue;
         if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);

@@ -8,6 +8,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
+#include "game/behaviours/ShakeScreenOnStart.h"
 #include "game/behaviours/WaitAndDestroy.h"
 #include "game/content/Content.h"
 #include "game/content/Layers.h"
@@ -29,6 +30,7 @@ constexpr float kCatchAreaOffsetUnits = 0.55f;
 constexpr float kCatchAreaRadiusUnits = 0.3f;
 constexpr float kRunSpeedUnitsPerSecond = 5.0f;
 constexpr float kGravityUnitsPerSecondSquared = 25.0f;
+constexpr int kPaintBubblesPerCatch = 8;
 
 engine::Entity& Child(engine::Runtime& rt, engine::Entity& parent, const char* name, engine::Vec2 localPosition) {
   engine::Entity& child = rt.CreateEntity(name);
@@ -143,6 +145,7 @@ void SetUpLayers(engine::Runtime& runtime) {
   physics.SetLayersCollide(kPickupLayer, kRunningPlayerLayer, true);
   physics.SetLayersCollide(kPickupLayer, kCaughtPlayerLayer, true);
   physics.SetLayersCollide(kArenaLayer, kArenaLayer, true);
+  physics.SetLayersCollide(kPaintLayer, kArenaLayer, true);
 }
 
 void RegisterCharacterTemplates(engine::Runtime& runtime) {
@@ -151,8 +154,15 @@ void RegisterCharacterTemplates(engine::Runtime& runtime) {
                            [](engine::Runtime& rt) -> engine::Entity& { return BuildFloatingText(rt, kSpawnTextTemplate, 1.5f, 0.7f); });
   runtime.RegisterTemplate(kPlusScoreTemplate,
                            [](engine::Runtime& rt) -> engine::Entity& { return BuildFloatingText(rt, kPlusScoreTemplate, 1.0f, 0.8f); });
-  runtime.RegisterTemplate(kHitParticlesTemplate,
-                           [](engine::Runtime& rt) -> engine::Entity& { return BuildBurst(rt, kHitParticlesTemplate, 24, 4.0f); });
+  runtime.RegisterTemplate(kHitParticlesTemplate, [](engine::Runtime& rt) -> engine::Entity& {
+    // A catch: a burst of paint bubbles in the victim's colour, and a small
+    // shake of the screen.
+    engine::Entity& burst = BuildBurst(rt, kHitParticlesTemplate, 24, 4.0f);
+    AddPaintBubbles(rt, burst, kPaintBubblesPerCatch);
+    burst.AddComponent<ShakeScreenOnStart>();
+    return burst;
+  });
+  RegisterPaintTemplates(runtime);
   runtime.RegisterTemplate(kDeathParticlesTemplate,
                            [](engine::Runtime& rt) -> engine::Entity& { return BuildBurst(rt, kDeathParticlesTemplate, 12, 2.0f); });
 }
