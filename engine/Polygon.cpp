@@ -178,4 +178,52 @@ std::vector<std::array<int, 3>> TriangulatePolygon(std::span<const Vec2> polygon
   return triangles;
 }
 
+std::vector<std::vector<int>> ConvexPieces(std::span<const Vec2> polygon, size_t maxCorners) {
+  std::vector<std::vector<int>> pieces;
+  for (const std::array<int, 3>& t : TriangulatePolygon(polygon)) pieces.push_back({t[0], t[1], t[2]});
+  if (maxCorners < 4) return pieces;
+  auto convex = [&](const std::vector<int>& piece) {
+    const size_t n = piece.size();
+    for (size_t i = 0; i < n; ++i) {
+      const Vec2 a = polygon[static_cast<size_t>(piece[i])];
+      const Vec2 b = polygon[static_cast<size_t>(piece[(i + 1) % n])];
+      const Vec2 c = polygon[static_cast<size_t>(piece[(i + 2) % n])];
+      if (Orientation(a, b, c) < 0.0f) return false;
+    }
+    return true;
+  };
+  // Merges two pieces along a diagonal they share whenever the union stays
+  // convex and small enough, until no such pair is left (Hertel and
+  // Mehlhorn: at most four times the fewest pieces possible).
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (size_t p = 0; p < pieces.size() && !merged; ++p) {
+      for (size_t q = p + 1; q < pieces.size() && !merged; ++q) {
+        const std::vector<int>& a = pieces[p];
+        const std::vector<int>& b = pieces[q];
+        if (a.size() + b.size() - 2 > maxCorners) continue;
+        // A shared diagonal runs u -> v in a and v -> u in b.
+        for (size_t i = 0; i < a.size() && !merged; ++i) {
+          const int u = a[i];
+          const int v = a[(i + 1) % a.size()];
+          for (size_t j = 0; j < b.size(); ++j) {
+            if (b[j] != v || b[(j + 1) % b.size()] != u) continue;
+            std::vector<int> joined;
+            for (size_t k = 0; k < a.size(); ++k) joined.push_back(a[(i + 1 + k) % a.size()]);  // v ... u
+            for (size_t k = 2; k < b.size(); ++k) joined.push_back(b[(j + k) % b.size()]);      // after u in b, before v
+            if (convex(joined)) {
+              pieces[p] = std::move(joined);
+              pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(q));
+              merged = true;
+            }
+            break;
+          }
+        }
+      }
+    }
+  }
+  return pieces;
+}
+
 }  // namespace engine

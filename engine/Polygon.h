@@ -36,4 +36,10 @@ float DistanceToOutline(Vec2 point, std::span<const Vec2> polygon);
 // each counter-clockwise. Empty when the polygon is not simple.
 std::vector<std::array<int, 3>> TriangulatePolygon(std::span<const Vec2> polygon);
 
+// Splits a simple polygon of either winding into convex pieces of at most
+// maxCorners corners each (3 or more), as corner-index lists running
+// counter-clockwise. Every edge of the polygon belongs to exactly one piece;
+// the pieces meet only along diagonals. Empty when the polygon is not simple.
+std::vector<std::vector<int>> ConvexPieces(std::span<const Vec2> polygon, size_t maxCorners);
+
 }  // namespace engine

@@ -25,6 +25,7 @@ struct ArenaSummary {
   int catches = 0;
   int pickups = 0;
   int portalUses = 0;
+  int escapes = 0;
   game::content::StuckRecord longestStuck;
   uint64_t longestStuckSeed = 0;
 
@@ -34,6 +35,7 @@ struct ArenaSummary {
     catches += static_cast<int>(r.catches.size());
     pickups += r.pickups.Total();
     portalUses += r.portalUses;
+    escapes += r.escapes;
     if (r.longestStuck.seconds > longestStuck.seconds) {
       longestStuck = r.longestStuck;
       longestStuckSeed = r.seed;
@@ -50,6 +52,7 @@ struct ArenaSummary {
     j["pickupsPerMinute"] = perMinute(pickups);
     j["portalUses"] = portalUses;
     j["portalUsesPerMinute"] = perMinute(portalUses);
+    j["escapes"] = escapes;
     j["longestStuckSeconds"] = longestStuck.seconds;
     j["longestStuck"] = {{"seed", longestStuckSeed}, {"seat", longestStuck.seat}, {"x", longestStuck.x},
                          {"y", longestStuck.y}, {"t", longestStuck.t}};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "engine/Polygon.h"
@@ -144,6 +145,20 @@ bool ReadShape(ObjectReader& r, ArenaShape& shape, Context& ctx) {
     }
     shape.kind = ArenaShapeKind::Box;
     shape.boxSize = *size;
+    // A bevel cuts the corners at 45 degrees: characters round two gentle
+    // corners instead of one sharp one.
+    const float maxBevel = 0.45f * std::min(size->x, size->y);
+    if (r.Has("bevel")) {
+      const auto bevel = r.Number("bevel", 0.0f, maxBevel, true);
+      if (!bevel) return false;
+      if (*bevel > 0.0f) {
+        const engine::Vec2 h = *size * 0.5f;
+        const float b = *bevel;
+        shape.kind = ArenaShapeKind::Polygon;
+        shape.points = {{-h.x + b, -h.y}, {h.x - b, -h.y}, {h.x, -h.y + b}, {h.x, h.y - b},
+                        {h.x - b, h.y},   {-h.x + b, h.y}, {-h.x, h.y - b}, {-h.x, -h.y + b}};
+      }
+    }
     return true;
   }
   if (r.Has("circle")) {
@@ -181,6 +196,7 @@ std::optional<ArenaPart> ReadPart(const json& value, const std::string& path, Pa
   const size_t before = ctx.errors.Count();
   ArenaPart part;
   part.name = ReadName(r, false, seen).value_or("");
+  part.parent = r.Text("parent", kMaxNameLength).value_or("");
   part.at = r.Point("at", kArenaCoordinateLimit).value_or(engine::Vec2{});
   part.rotationDegrees = r.Number("rotation", 0.0f, -kMaxRotationDegrees, kMaxRotationDegrees);
   if (kind != PartKind::Marker) {
@@ -202,6 +218,7 @@ std::optional<ArenaPickup> ReadPickup(const json& value, const std::string& path
   const size_t before = ctx.errors.Count();
   ArenaPickup pickup;
   pickup.name = ReadName(r, false, seen).value_or("");
+  pickup.parent = r.Text("parent", kMaxNameLength).value_or("");
   pickup.at = r.Point("at", kArenaCoordinateLimit, true).value_or(engine::Vec2{});
   if (const auto kind = r.Text("kind", kMaxNameLength, true)) {
     if (*kind == "speed") {
@@ -235,6 +252,7 @@ std::optional<ArenaPortal> ReadPortal(const json& value, const std::string& path
   ArenaPortal portal;
   portal.name = ReadName(r, true, seen).value_or("");
   portal.partner = r.Text("partner", kMaxNameLength, true).value_or("");
+  portal.parent = r.Text("parent", kMaxNameLength).value_or("");
   portal.at = r.Point("at", kArenaCoordinateLimit, true).value_or(engine::Vec2{});
   portal.radius = r.Number("radius", portal.radius, 0.2f, 3.0f);
   const auto fallback = ctx.palette.find("portal");
@@ -346,6 +364,13 @@ int RoomOf(engine::Vec2 p, const ArenaData& arena) {
   return -1;
 }
 
+float RoomDistance(const std::vector<engine::Vec2>& a, const std::vector<engine::Vec2>& b) {
+  float best = INFINITY;
+  for (engine::Vec2 p : a) best = std::min(best, engine::DistanceToOutline(p, b));
+  for (engine::Vec2 p : b) best = std::min(best, engine::DistanceToOutline(p, a));
+  return best;
+}
+
 bool RoomsOverlap(const std::vector<engine::Vec2>& a, const std::vector<engine::Vec2>& b) {
   for (size_t i = 0; i < a.size(); ++i) {
     for (size_t j = 0; j < b.size(); ++j) {
@@ -355,10 +380,104 @@ bool RoomsOverlap(const std::vector<engine::Vec2>& a, const std::vector<engine::
   return engine::PointInPolygon(a.front(), b) || engine::PointInPolygon(b.front(), a);
 }
 
+struct Pose {
+  engine::Vec2 at;
+  float rotationDegrees = 0.0f;
+};
+
+// Where the parts are when the arena starts, their parents taken into
+// account. Reports parents that name nothing and parents that go round in a
+// circle; entries with such a parent get no pose.
+class StartPoses {
+ public:
+  StartPoses(const ArenaData& arena, FieldErrors& errors) {
+    auto add = [&](const std::string& name, const std::string& parent, engine::Vec2 at, float rotation,
+                   const std::string& path) {
+      entries_.push_back({name, parent, at, rotation, path});
+    };
+    for (size_t i = 0; i < arena.solids.size(); ++i) {
+      const ArenaPart& p = arena.solids[i];
+      add(p.name, p.parent, p.at, p.rotationDegrees, IndexPath("solids", i));
+    }
+    for (size_t i = 0; i < arena.decor.size(); ++i) {
+      const ArenaPart& p = arena.decor[i];
+      add(p.name, p.parent, p.at, p.rotationDegrees, IndexPath("decor", i));
+    }
+    for (size_t i = 0; i < arena.markers.size(); ++i) {
+      const ArenaPart& p = arena.markers[i];
+      add(p.name, p.parent, p.at, p.rotationDegrees, IndexPath("markers", i));
+    }
+    for (size_t i = 0; i < arena.pickups.size(); ++i) {
+      const ArenaPickup& p = arena.pickups[i];
+      add(p.name, p.parent, p.at, 0.0f, IndexPath("pickups", i));
+    }
+    for (size_t i = 0; i < arena.portals.size(); ++i) {
+      const ArenaPortal& p = arena.portals[i];
+      add(p.name, p.parent, p.at, 0.0f, IndexPath("portals", i));
+    }
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (!entries_[i].name.empty()) byName_[entries_[i].name] = i;
+    }
+    for (Entry& e : entries_) {
+      if (e.parent.empty()) continue;
+      if (!byName_.contains(e.parent)) {
+        errors.Add(e.path + ".parent", "names no part of this arena (\"" + e.parent + "\")");
+        e.broken = true;
+      }
+    }
+    for (Entry& e : entries_) {
+      // A chain longer than the number of entries must come round again.
+      const Entry* walk = &e;
+      size_t steps = 0;
+      while (walk && !walk->parent.empty() && steps <= entries_.size()) {
+        auto it = byName_.find(walk->parent);
+        walk = it == byName_.end() ? nullptr : &entries_[it->second];
+        ++steps;
+      }
+      if (steps > entries_.size()) {
+        errors.Add(e.path + ".parent", "the parents go round in a circle");
+        e.broken = true;
+      }
+    }
+  }
+
+  // The start pose of the entry at `path` ("solids[2]"), or nothing.
+  std::optional<Pose> Of(const std::string& path) const {
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].path == path) return Resolve(i, 0);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  struct Entry {
+    std::string name;
+    std::string parent;
+    engine::Vec2 at;
+    float rotationDegrees = 0.0f;
+    std::string path;
+    bool broken = false;
+  };
+  std::optional<Pose> Resolve(size_t index, size_t depth) const {
+    const Entry& e = entries_[index];
+    if (e.broken || depth > entries_.size()) return std::nullopt;
+    if (e.parent.empty()) return Pose{e.at, e.rotationDegrees};
+    auto it = byName_.find(e.parent);
+    if (it == byName_.end()) return std::nullopt;
+    const auto parent = Resolve(it->second, depth + 1);
+    if (!parent) return std::nullopt;
+    return Pose{parent->at + engine::Rotate(e.at, parent->rotationDegrees), parent->rotationDegrees + e.rotationDegrees};
+  }
+
+  std::vector<Entry> entries_;
+  std::map<std::string, size_t, std::less<>> byName_;
+};
+
 // What single fields cannot show: rooms inside the bounds and apart from
-// each other, spawn points, pickups and portals inside rooms and clear of
-// the solids, portals with partners.
+// each other, parents that exist, spawn points, pickups and portals inside
+// rooms and clear of the solids, portals with partners.
 void CheckConsistency(const ArenaData& arena, FieldErrors& errors) {
+  const StartPoses poses(arena, errors);
   const bool haveBounds = arena.boundsMax.x > arena.boundsMin.x;
   for (size_t i = 0; i < arena.rooms.size(); ++i) {
     if (haveBounds) {
@@ -372,6 +491,9 @@ void CheckConsistency(const ArenaData& arena, FieldErrors& errors) {
     for (size_t j = i + 1; j < arena.rooms.size(); ++j) {
       if (RoomsOverlap(arena.rooms[i], arena.rooms[j])) {
         errors.Add(IndexPath("rooms", j), "overlaps or touches rooms[" + std::to_string(i) + "]");
+      } else if (RoomDistance(arena.rooms[i], arena.rooms[j]) < kRoomWallDepthUnits) {
+        errors.Add(IndexPath("rooms", j), "must be at least " + Format(kRoomWallDepthUnits) +
+                                              " units from rooms[" + std::to_string(i) + "], for the wall between");
       }
     }
   }
@@ -390,7 +512,12 @@ void CheckConsistency(const ArenaData& arena, FieldErrors& errors) {
       continue;
     }
     for (size_t s = 0; s < arena.solids.size(); ++s) {
-      const float clearance = SignedClearance(p, arena.solids[s]);
+      const auto pose = poses.Of(IndexPath("solids", s));
+      if (!pose) continue;
+      ArenaPart placed = arena.solids[s];
+      placed.at = pose->at;
+      placed.rotationDegrees = pose->rotationDegrees;
+      const float clearance = SignedClearance(p, placed);
       if (clearance < kSpawnClearanceUnits) {
         errors.Add(path, std::string(clearance < 0.0f ? "lies inside" : "is closer than " + Format(kSpawnClearanceUnits) +
                                                                            " units to") +
@@ -400,12 +527,14 @@ void CheckConsistency(const ArenaData& arena, FieldErrors& errors) {
     }
   }
   for (size_t i = 0; i < arena.pickups.size(); ++i) {
-    if (RoomOf(arena.pickups[i].at, arena) < 0) errors.Add(IndexPath("pickups", i) + ".at", "lies outside every room");
+    const auto pose = poses.Of(IndexPath("pickups", i));
+    if (pose && RoomOf(pose->at, arena) < 0) errors.Add(IndexPath("pickups", i) + ".at", "lies outside every room");
   }
   for (size_t i = 0; i < arena.portals.size(); ++i) {
     const ArenaPortal& portal = arena.portals[i];
     const std::string path = IndexPath("portals", i);
-    if (RoomOf(portal.at, arena) < 0) errors.Add(path + ".at", "lies outside every room");
+    const auto pose = poses.Of(path);
+    if (pose && RoomOf(pose->at, arena) < 0) errors.Add(path + ".at", "lies outside every room");
     if (portal.partner == portal.name) {
       errors.Add(path + ".partner", "a portal cannot be its own partner");
       continue;

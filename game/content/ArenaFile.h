@@ -32,6 +32,11 @@ inline constexpr float kMaxBackgroundLuminance = 0.2f;
 // A character is 0.8 units wide; a spawn point nearer a wall than this puts
 // it inside the wall.
 inline constexpr float kSpawnClearanceUnits = 0.5f;
+// Depth of the solid behind every wall of a room. A character that crosses a
+// wall within one step (falling at up to 50 units per second, 1 unit a step)
+// is nearer the wall's face than the slab's back, so it is pushed back in.
+// Rooms keep at least this far apart, so no slab reaches into another room.
+inline constexpr float kRoomWallDepthUnits = 2.0f;
 
 enum class ArenaShapeKind { None, Box, Circle, Polygon };
 
@@ -42,9 +47,11 @@ struct ArenaShape {
   std::vector<engine::Vec2> points;  // Polygon: corners around the part's position, counter-clockwise
 };
 
-// A solid, a decoration or a marker.
+// A solid, a decoration or a marker. With a parent, `at` and the rotation
+// are in the parent's space and the part moves and turns with it.
 struct ArenaPart {
   std::string name;                  // empty unless the file names it
+  std::string parent;                // the part it rides on, or empty
   engine::Vec2 at;
   float rotationDegrees = 0.0f;
   ArenaShape shape;                  // None for markers
@@ -55,6 +62,7 @@ struct ArenaPart {
 
 struct ArenaPickup {
   std::string name;
+  std::string parent;
   engine::Vec2 at;
   SpeedBonus::BonusType kind = SpeedBonus::BonusType::Speed;
   bool optional = false;             // an optional speed crystal
@@ -68,6 +76,7 @@ struct ArenaPickup {
 struct ArenaPortal {
   std::string name;
   std::string partner;               // the portal whose position it sends characters to
+  std::string parent;
   engine::Vec2 at;
   float radius = 0.6f;               // units, of the trigger
   engine::Color color;

@@ -20,7 +20,7 @@ namespace game::content {
 namespace {
 
 // Box2D takes convex polygons of up to 8 corners; larger or concave solids
-// become a closed chain, which is seamless too.
+// are split into such pieces.
 constexpr size_t kMaxPolygonColliderPoints = 8;
 // In front of the solids, behind the characters (10).
 constexpr int kPortalOrder = 4;
@@ -87,11 +87,14 @@ void AddCollider(engine::Entity& e, const ArenaShape& shape) {
     case ArenaShapeKind::Polygon:
       if (shape.points.size() <= kMaxPolygonColliderPoints && engine::IsConvex(shape.points)) {
         e.AddComponent<engine::PolygonCollider>().points = shape.points;
-      } else {
-        // Counter-clockwise (as the file reader leaves it): solid outside in.
-        auto& chain = e.AddComponent<engine::ChainCollider>();
-        chain.points = shape.points;
-        chain.closedLoop = true;
+        break;
+      }
+      // Convex pieces that meet only along inner diagonals: the outline a
+      // character runs along stays one edge per side, and unlike a one-sided
+      // chain a piece pushes out whatever a moving part sweeps into it.
+      for (const std::vector<int>& piece : engine::ConvexPieces(shape.points, kMaxPolygonColliderPoints)) {
+        auto& collider = e.AddComponent<engine::PolygonCollider>();
+        for (int index : piece) collider.points.push_back(shape.points[static_cast<size_t>(index)]);
       }
       break;
     case ArenaShapeKind::None:
@@ -139,8 +142,11 @@ engine::Entity& BuildArena(engine::Runtime& runtime, const ArenaData& arena) {
 
   std::unordered_map<std::string, engine::Entity*> byName;
   std::vector<std::pair<engine::Entity*, const std::vector<ArenaComponent>*>> withComponents;
-  auto remember = [&](engine::Entity& e, const std::string& name, const std::vector<ArenaComponent>& components) {
+  std::vector<std::pair<engine::Entity*, const std::string*>> withParents;
+  auto remember = [&](engine::Entity& e, const std::string& name, const std::string& parent,
+                      const std::vector<ArenaComponent>& components) {
     if (!name.empty()) byName[name] = &e;
+    if (!parent.empty()) withParents.emplace_back(&e, &parent);
     if (!components.empty()) withComponents.emplace_back(&e, &components);
   };
 
@@ -153,6 +159,19 @@ engine::Entity& BuildArena(engine::Runtime& runtime, const ArenaData& arena) {
     auto& chain = room.AddComponent<engine::ChainCollider>();
     chain.points = outline;  // clockwise: characters are kept inside
     chain.closedLoop = true;
+    // A chain stops only what stays on its inner side: a character falling
+    // faster than its radius per step (some 20 units per second) would cross
+    // it and be lost. A solid slab behind each wall, its face flush with the
+    // chain, pushes such a character back in. The slabs add no seam to the
+    // running surface: each wall's face is one edge of one slab.
+    for (size_t i = 0; i < outline.size(); ++i) {
+      const engine::Vec2 a = outline[i];
+      const engine::Vec2 b = outline[(i + 1) % outline.size()];
+      const engine::Vec2 along = (b - a).Normalized();
+      const engine::Vec2 outward{-along.y, along.x};  // left of a clockwise outline
+      auto& slab = room.AddComponent<engine::PolygonCollider>();
+      slab.points = {a, b, b + outward * kRoomWallDepthUnits, a + outward * kRoomWallDepthUnits};
+    }
   }
   for (const ArenaPart& solid : arena.solids) {
     engine::Entity& e = Part(runtime, root, solid.name, "Solid", solid.at, solid.rotationDegrees);
@@ -160,16 +179,16 @@ engine::Entity& BuildArena(engine::Runtime& runtime, const ArenaData& arena) {
     e.SetLayer(kArenaLayer);
     AddCollider(e, solid.shape);
     AddSprite(e, solid.shape, solid.color, solid.order);
-    remember(e, solid.name, solid.components);
+    remember(e, solid.name, solid.parent, solid.components);
   }
   for (const ArenaPart& decor : arena.decor) {
     engine::Entity& e = Part(runtime, root, decor.name, "Decor", decor.at, decor.rotationDegrees);
     AddSprite(e, decor.shape, decor.color, decor.order);
-    remember(e, decor.name, decor.components);
+    remember(e, decor.name, decor.parent, decor.components);
   }
   for (const ArenaPart& marker : arena.markers) {
     engine::Entity& e = Part(runtime, root, marker.name, "Marker", marker.at, marker.rotationDegrees);
-    remember(e, marker.name, marker.components);
+    remember(e, marker.name, marker.parent, marker.components);
   }
   for (engine::Vec2 at : arena.spawnPoints) {
     engine::Entity& e = Part(runtime, root, "", "SpawnPosition", at, 0.0f);
@@ -200,7 +219,7 @@ engine::Entity& BuildArena(engine::Runtime& runtime, const ArenaData& arena) {
     bonus.timeToReadyUp = pickup.timeToReadyUp;
     if (runtime.HasTemplate(kBonusCollectTemplate)) bonus.collectBonusParticles = kBonusCollectTemplate;
     if (runtime.HasTemplate(kBonusReadyTemplate)) bonus.bonusReadyParticles = kBonusReadyTemplate;
-    remember(e, pickup.name, pickup.components);
+    remember(e, pickup.name, pickup.parent, pickup.components);
   }
   std::vector<std::pair<Portal*, const ArenaPortal*>> portals;
   for (const ArenaPortal& portal : arena.portals) {
@@ -215,7 +234,12 @@ engine::Entity& BuildArena(engine::Runtime& runtime, const ArenaData& arena) {
     sprite.sortingOrder = kPortalOrder;
     sprite.size = {2.0f * portal.radius, 2.0f * portal.radius};
     portals.emplace_back(&e.AddComponent<Portal>(), &portal);
-    remember(e, portal.name, portal.components);
+    remember(e, portal.name, portal.parent, portal.components);
+  }
+  // Riders keep their file values as values in their parent's space.
+  for (auto& [entity, parent] : withParents) {
+    auto it = byName.find(*parent);
+    if (it != byName.end()) entity->SetParent(it->second);
   }
   for (auto& [portal, data] : portals) {
     auto it = byName.find(data->partner);

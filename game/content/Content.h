@@ -46,8 +46,8 @@ void BuildRegistries(engine::Runtime& runtime);
 // points, pickups, portals and their moving parts. Returns the root.
 engine::Entity& BuildArena(engine::Runtime& runtime, const ArenaData& arena);
 // The plain test arena of assets/arenas/box.json: inside 32 by 18 units
-// round the origin, a 6 by 3 block in the middle, two spawn points, nothing
-// else.
+// round the origin, a 6 by 3 block in the middle (corners bevelled by 0.5),
+// two spawn points, nothing else.
 engine::Entity& BuildTestArena(engine::Runtime& runtime);
 
 // Registers a level scene ("Level_" + arena name) for every arena of the

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/Polygon.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"
 #include "game/content/ArenaCatalog.h"
 #include "game/content/Content.h"
+#include "game/match/ArenaInfo.h"
 #include "game/match/DeathManager.h"
 #include "game/match/PlayerControlButton.h"
 #include "game/match/PlayerCountManager.h"
@@ -32,6 +34,9 @@ constexpr float kSpawnTimeoutSeconds = 10.0f;
 // A running character that stays within this distance of where it was is
 // counted as stuck.
 constexpr float kStuckRadiusUnits = 1.0f;
+// Outside every room this long, a character is lost rather than bouncing off
+// a wall.
+constexpr double kEscapeSeconds = 0.5;
 
 double Round3(double seconds) { return std::round(seconds * 1000.0) / 1000.0; }
 
@@ -129,6 +134,15 @@ std::optional<MatchReport> PlayHeadlessMatch(const MatchSetup& setup, std::strin
     bool couldTeleport = true;
     engine::Vec2 anchor;      // where its current stretch began
     double anchorSeconds = 0.0;
+    double outsideSince = -1.0;  // game time it left every room, or -1
+    bool escaped = false;
+  };
+  std::vector<std::vector<engine::Vec2>> rooms;
+  if (const ArenaInfo* info = runtime.FindFirst<ArenaInfo>()) rooms = info->rooms;
+  auto insideSomeRoom = [&](engine::Vec2 p) {
+    return rooms.empty() || std::any_of(rooms.begin(), rooms.end(), [&](const auto& room) {
+             return engine::PointInPolygon(p, room);
+           });
   };
   std::vector<Tracked> characters;
   struct Watched {
@@ -182,7 +196,7 @@ std::optional<MatchReport> PlayHeadlessMatch(const MatchSetup& setup, std::strin
         now.push_back(known != characters.end()
                           ? *known
                           : Tracked{character, character->canBeTeleported, character->transform().Position().xy(),
-                                    runtime.time().GameTime()});
+                                    runtime.time().GameTime(), -1.0, false});
       }
       characters = std::move(now);
     }
@@ -193,6 +207,14 @@ std::optional<MatchReport> PlayHeadlessMatch(const MatchSetup& setup, std::strin
       if (t.couldTeleport && !character->canBeTeleported) ++report.portalUses;
       t.couldTeleport = character->canBeTeleported;
       const engine::Vec2 at = character->transform().Position().xy();
+      if (character->isDead || insideSomeRoom(at)) {
+        t.outsideSince = -1.0;
+      } else if (t.outsideSince < 0.0) {
+        t.outsideSince = runtime.time().GameTime();
+      } else if (!t.escaped && runtime.time().GameTime() - t.outsideSince >= kEscapeSeconds) {
+        t.escaped = true;
+        ++report.escapes;
+      }
       const bool onTheRun = running && character->canMove && character->isFree && !character->isDead &&
                             !character->isHittingSomeone;
       if (!onTheRun || engine::Distance(at, t.anchor) > kStuckRadiusUnits) {
@@ -281,6 +303,7 @@ std::string ToJsonLine(const MatchReport& report) {
   for (const auto& [id, rank] : report.ranking) j["ranking"].push_back({{"playerID", id}, {"rank", rank}});
   j["pickups"] = {{"speed", report.pickups.speed}, {"shield", report.pickups.shield}, {"life", report.pickups.life}};
   j["portalUses"] = report.portalUses;
+  j["escapes"] = report.escapes;
   j["longestStuck"] = {{"seconds", report.longestStuck.seconds},
                        {"seat", report.longestStuck.seat},
                        {"x", report.longestStuck.x},

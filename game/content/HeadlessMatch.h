@@ -87,6 +87,10 @@ struct MatchReport {
   PickupCounts pickups;
   int portalUses = 0;
   StuckRecord longestStuck;
+  // Characters lost through a wall: outside every room of the arena for half
+  // a second or more while not caught for good (a fast fall may carry a
+  // character a step into a wall before it is pushed back). Each counted once.
+  int escapes = 0;
   uint64_t frames = 0;
   uint64_t physicsSteps = 0;
   double wallSeconds = 0.0;
