@@ -16,9 +16,12 @@ namespace {
 
 // A bubble of about 0.12 mass units: the launch impulse of 2 sends it off at
 // some 17 units per second and the pull of 12 force units brings it back
-// within a third of a second, about 1.4 units from where it started.
-constexpr float kBubbleRadiusUnits = 0.12f;
-constexpr float kBubbleDensity = 2.65f;
+// within a third of a second, about 1.4 units from where it started. Its
+// trigger is a little larger than it looks: contacts come a step late, and
+// the stain should land on the surface, not a step inside the wall.
+constexpr float kBubbleRadiusUnits = 0.2f;
+constexpr float kBubbleSpriteUnits = 0.24f;
+constexpr float kBubbleDensity = 0.95f;
 constexpr float kStainSizeUnits = 0.75f;
 constexpr int kStainCorners = 9;
 // Stains lie on the solids (0) and under pickups, portals and characters.
@@ -58,7 +61,7 @@ void AddPaintBubbles(engine::Runtime& runtime, engine::Entity& burst, int count)
     shape.density = kBubbleDensity;
     auto& sprite = bubble.AddComponent<engine::SpriteRenderer>();
     sprite.shape = engine::SpriteShape::Circle;
-    sprite.size = {2.0f * kBubbleRadiusUnits, 2.0f * kBubbleRadiusUnits};
+    sprite.size = {kBubbleSpriteUnits, kBubbleSpriteUnits};
     sprite.sortingOrder = kBubbleOrder;
     bubble.AddComponent<StainBubble>().stainTemplate = kStainTemplate;
   }

@@ -24,6 +24,11 @@ class StainBubble : public engine::Component {
   void Start() override;
   void Update() override;
   void OnTriggerEnter(engine::Collider& other) override;
+
+ private:
+  // Where the bubble's flight met the part's surface: the stain goes there,
+  // not where the late contact finds the bubble.
+  engine::Vec3 WhereItMet(const engine::Collider& part) const;
 };
 
 }  // namespace game
