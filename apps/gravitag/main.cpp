@@ -55,11 +55,17 @@ int main(int argc, char** argv) {
   // the others, and stops only when none is left.
   std::vector<std::string> arenaErrors;
   std::shared_ptr<game::content::ArenaCatalog> arenas = game::content::LoadArenaCatalog(arenaErrors);
+  bool pathRefused = false;
   if (game::content::LooksLikeArenaPath(arena)) {
     std::string name;
-    arena = arenas->AddFile(arena, arenaErrors, &name) ? name : "";
+    pathRefused = !arenas->AddFile(arena, arenaErrors, &name);
+    if (!pathRefused) arena = name;
   }
   for (const std::string& line : arenaErrors) std::fprintf(stderr, "gravitag: %s\n", line.c_str());
+  if (pathRefused) {
+    std::fprintf(stderr, "gravitag: the arena file %s cannot be played\n", arena.c_str());
+    return 1;
+  }
   if (arenas->Empty()) {
     std::fprintf(stderr, "gravitag: no usable arena; cannot start\n");
     return 1;
