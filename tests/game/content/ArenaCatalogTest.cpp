@@ -160,7 +160,9 @@ TEST(ArenaCatalog, TheGamesArenasAllLoadAndBetweenThemHoldEveryKindOfPickupPorta
     SCOPED_TRACE(name);
     const ArenaData& arena = *catalog->Find(name);
     EXPECT_FALSE(arena.displayName.empty());
-    if (name != "box") EXPECT_GE(arena.spawnPoints.size(), 10u) << "a spawn point for each of ten seats";
+    if (name != "box") {
+      EXPECT_GE(arena.spawnPoints.size(), 10u) << "a spawn point for each of ten seats";
+    }
     for (const ArenaPickup& p : arena.pickups) {
       kinds.insert(p.kind);
       optional = optional || p.optional;
