@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/behaviours/ScreenShaker.h"
 #include "game/match/StainLayer.h"
 #include "game/menu/PlayerColor.h"
 #include "tests/game/MatchFixture.h"
@@ -79,11 +80,12 @@ TEST(StainBubble, WithoutAStainTemplateItOnlyBurstsAndItIgnoresPartsThatTakeNoPa
   EXPECT_NE(stains.front()->transform().Parent()->name, "glass");
 }
 
-TEST(StainBubble, ACaughtCharacterBurstsInItsColourAlongItsUpAxis) {
+TEST(StainBubble, ACaughtCharacterBurstsInItsColourAlongItsUpAxisAndTheScreenShakes) {
   MatchFixture::Options options;
   options.matchController = true;
   MatchFixture f(options);
   f.PrepareSeats(4, 3);
+  ScreenShaker& camera = f.runtime.CreateEntity(content::kCameraName).AddComponent<ScreenShaker>();
   PlayerMovement& catcher = f.Drop(0, MatchFixture::Parking(0));
   PlayerMovement& victim = f.Drop(1, MatchFixture::Parking(1));
   f.Frames(1);
@@ -91,6 +93,7 @@ TEST(StainBubble, ACaughtCharacterBurstsInItsColourAlongItsUpAxis) {
   MatchFixture::LineUp(victim, {-11.1f, 6.0f});
   victim.transform().SetRotationDegrees(30.0f);  // its up axis now leans left
   ASSERT_TRUE(f.FramesUntil([&] { return victim.isDead; }, 1.5f));
+  EXPECT_EQ(camera.shakeTime, 0.0f) << "no shake while the catch was on";
   const engine::Vec2 up = victim.transform().Up();
   const engine::Color color = victim.entity().GetComponent<PlayerColor>()->myColor;
   const auto bubbles = f.runtime.FindAll<StainBubble>();
@@ -101,7 +104,10 @@ TEST(StainBubble, ACaughtCharacterBurstsInItsColourAlongItsUpAxis) {
     EXPECT_NEAR(b->upDirection.Length(), 1.0f, 1e-4f);
     EXPECT_GT(engine::Dot(b->upDirection.xy(), up), 0.0f) << "roughly along the victim's up axis";
   }
+  EXPECT_TRUE(f.FramesUntil([&] { return camera.shakeTime > 0.0f; }, 0.1f)) << "a little shake";
+  EXPECT_LE(camera.shakeAmount, 0.3f);
   f.Seconds(1.0f);
+  EXPECT_EQ(camera.transform().Position(), (engine::Vec3{})) << "and it is over";
   const auto stains = Stains(f);
   EXPECT_FALSE(stains.empty()) << "the paint landed";
   for (engine::Entity* stain : stains) EXPECT_EQ(stain->GetComponent<engine::SpriteRenderer>()->color, color);
