@@ -599,6 +599,12 @@ ArenaParseResult ParseArena(std::string_view text, const std::string& fileLabel,
     }
     errors.Add("", "not JSON (" + LineAndColumn(text, e.byte) + "): " + what);
     return finish(std::nullopt);
+  } catch (const json::exception& e) {
+    // A number too large for a double, for one; the text carries no position.
+    std::string what = e.what();
+    if (const size_t bracket = what.find("] "); bracket != std::string::npos) what = what.substr(bracket + 2);
+    errors.Add("", "not JSON: " + what);
+    return finish(std::nullopt);
   }
 
   ArenaData arena;

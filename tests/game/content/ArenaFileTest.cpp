@@ -191,6 +191,8 @@ TEST(ArenaFile, TextThatIsNotJsonOrNoObjectOrABadFileName) {
   ArenaParseResult read = ParseArena("{\"mapId\": 3,\n  oops}", "yard.json", "yard");
   ASSERT_EQ(read.errors.size(), 1u);
   EXPECT_EQ(read.errors[0].rfind("yard.json: not JSON (line 2, column 3): ", 0), 0u) << read.errors[0];
+  read = ParseArena(R"({"mapId": 1e999})", "yard.json", "yard");
+  EXPECT_EQ(read.errors, (std::vector<std::string>{"yard.json: not JSON: number overflow parsing '1e999'"}));
   read = ParseArena("[1, 2]", "yard.json", "yard");
   EXPECT_EQ(read.errors, (std::vector<std::string>{"yard.json: must be an object, not an array"}));
   read = Parse(GoodArena(), "Yard 2");
