@@ -16,6 +16,7 @@
 #include "engine/Paths.h"
 #include "engine/Preferences.h"
 #include "engine/Runtime.h"
+#include "engine/audio/openal/OpenAudio.h"
 #include "engine/ui/Button.h"
 #include "apps/common/WholeNumber.h"
 #include "game/content/ArenaCatalog.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
   runtime.SetPreferences(engine::OpenPreferenceStore(prefsPath ? std::optional<std::filesystem::path>(*prefsPath) : std::nullopt,
                                                      runtime.log()));
   runtime.random().Seed(seed);
+  engine::openal::UseOpenAl(runtime, fast ? engine::openal::AudioOutput::Silent : engine::openal::AudioOutput::Device);
   for (const std::string& line : arenaErrors) runtime.log().Error(line);
   game::content::RegisterLevels(runtime, arenas);
   runtime.LoadSceneNow(game::content::LevelSceneName(arena));
@@ -116,6 +118,7 @@ int main(int argc, char** argv) {
       nextPress[static_cast<size_t>(seat)] = runtime.time().GameTime() + runtime.random().Range(1.0f, 4.0f);
     }
     frame();
+    if (runtime.QuitRequested()) break;
     auto* stats = game::StatisticsManager::Instance.get();
     for (; stats && catchesShown < stats->statisticsList.size(); ++catchesShown) {
       const auto& entry = stats->statisticsList[catchesShown];

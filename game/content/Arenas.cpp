@@ -255,6 +255,11 @@ engine::Entity& BuildArena(engine::Runtime& runtime, const ArenaData& arena) {
   return root;
 }
 
+std::vector<std::string> ArenaNames() {
+  std::vector<std::string> errors;
+  return LoadArenaCatalog(errors)->Names();
+}
+
 engine::Entity& BuildTestArena(engine::Runtime& runtime) {
   const auto folder = FindArenaFolder();
   ArenaParseResult read = ReadArenaFile(folder ? *folder / "box.json" : std::filesystem::path("box.json"));

@@ -10,6 +10,7 @@
 #include "engine/render/TextLabel.h"
 #include "game/behaviours/ShakeScreenOnStart.h"
 #include "game/behaviours/WaitAndDestroy.h"
+#include "game/content/Audio.h"
 #include "game/content/Content.h"
 #include "game/content/Layers.h"
 #include "game/match/BotMovement.h"
@@ -75,6 +76,7 @@ engine::Entity& BuildCharacter(engine::Runtime& rt) {
   movement.playerDeathParticles = kDeathParticlesTemplate;
   movement.plusScoreTextTemplate = kPlusScoreTemplate;
   movement.playerSpawnTextTemplate = kSpawnTextTemplate;
+  SetCharacterSounds(rt, movement);
 
   root.AddComponent<BotMovement>();
   auto& color = root.AddComponent<PlayerColor>();
@@ -155,16 +157,20 @@ void RegisterCharacterTemplates(engine::Runtime& runtime) {
   runtime.RegisterTemplate(kPlusScoreTemplate,
                            [](engine::Runtime& rt) -> engine::Entity& { return BuildFloatingText(rt, kPlusScoreTemplate, 1.0f, 0.8f); });
   runtime.RegisterTemplate(kHitParticlesTemplate, [](engine::Runtime& rt) -> engine::Entity& {
-    // A catch: a burst of paint bubbles in the victim's colour, and a small
-    // shake of the screen.
+    // A catch: a burst of paint bubbles in the victim's colour, a splash,
+    // and a small shake of the screen.
     engine::Entity& burst = BuildBurst(rt, kHitParticlesTemplate, 24, 4.0f);
     AddPaintBubbles(rt, burst, kPaintBubblesPerCatch);
     burst.AddComponent<ShakeScreenOnStart>();
+    AddSoundTo(rt, burst, kSplashSound);
     return burst;
   });
   RegisterPaintTemplates(runtime);
-  runtime.RegisterTemplate(kDeathParticlesTemplate,
-                           [](engine::Runtime& rt) -> engine::Entity& { return BuildBurst(rt, kDeathParticlesTemplate, 12, 2.0f); });
+  runtime.RegisterTemplate(kDeathParticlesTemplate, [](engine::Runtime& rt) -> engine::Entity& {
+    engine::Entity& burst = BuildBurst(rt, kDeathParticlesTemplate, 12, 2.0f);
+    AddSoundTo(rt, burst, kBurstSound);
+    return burst;
+  });
 }
 
 }  // namespace game::content

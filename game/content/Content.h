@@ -9,6 +9,11 @@ class Entity;
 class Runtime;
 }  // namespace engine
 
+namespace game {
+class DeathManager;
+class StatisticsPanel;
+}  // namespace game
+
 namespace game::content {
 
 class ArenaCatalog;
@@ -20,6 +25,7 @@ inline constexpr const char* kSpawnTextTemplate = "PlayerSpawnText";
 inline constexpr const char* kPlusScoreTemplate = "PlusScoreText";
 inline constexpr const char* kHitParticlesTemplate = "PlayerHitParticles";
 inline constexpr const char* kDeathParticlesTemplate = "PlayerDeathParticles";
+inline constexpr const char* kMiniPlayerTemplate = "MiniPlayerIcon";
 inline constexpr const char* kStainTemplate = "PaintStain";
 inline constexpr const char* kBonusCollectTemplate = "BonusCollectParticles";
 inline constexpr const char* kBonusReadyTemplate = "BonusReadyParticles";
@@ -45,10 +51,19 @@ void BuildRegistries(engine::Runtime& runtime);
 // ArenaPaint, the rooms' outlines, solids, decorations, markers, spawn
 // points, pickups, portals and their moving parts. Returns the root.
 engine::Entity& BuildArena(engine::Runtime& runtime, const ArenaData& arena);
+// The names of the arenas in the arena folder found, by map id; broken files
+// are left out (LoadArenaCatalog says why).
+std::vector<std::string> ArenaNames();
 // The plain test arena of assets/arenas/box.json: inside 32 by 18 units
 // round the origin, a 6 by 3 block in the middle (corners bevelled by 0.5),
 // two spawn points, nothing else.
 engine::Entity& BuildTestArena(engine::Runtime& runtime);
+
+// The results panel's catch icon.
+void RegisterResultsTemplates(engine::Runtime& runtime);
+// The level's results panel, closed, opened by the match controller 1.5 s
+// after the end of the match; it offers to play the arena again or to quit.
+StatisticsPanel& BuildResultsPanel(engine::Runtime& runtime, DeathManager& match);
 
 // Registers a level scene ("Level_" + arena name) for every arena of the
 // catalog, and the templates. Each level reads its arena file again when it

@@ -28,8 +28,6 @@ constexpr float kFirstPressMinSeconds = 3.0f;
 constexpr float kFirstPressMaxSeconds = 8.0f;
 constexpr float kNextPressMinSeconds = 1.0f;
 constexpr float kNextPressMaxSeconds = 6.0f;
-// Catches still running at the end may complete; the results open after this.
-constexpr float kAfterEndSeconds = 1.5f;
 constexpr float kSpawnTimeoutSeconds = 10.0f;
 // A running character that stays within this distance of where it was is
 // counted as stuck.
@@ -48,7 +46,7 @@ void Press(engine::Entity& entity) {
 
 bool InitialSpawnFinished(engine::Runtime& runtime) {
   const DeathManager* match = DeathManager::instance.get();
-  return match && match->totalPlayers > 0 && match->RunningRoutineCount() == 0 &&
+  return match && match->initialSpawnFinished && match->totalPlayers > 0 &&
          static_cast<int>(runtime.FindAll<PlayerMovement>().size()) >= match->totalPlayers;
 }
 
@@ -64,6 +62,7 @@ std::optional<MatchReport> PlayHeadlessMatch(const MatchSetup& setup, std::strin
   engine::Runtime runtime;
   runtime.log().SetEchoToStderr(false);
   runtime.random().Seed(setup.seed);
+  if (setup.prepare) setup.prepare(runtime);
   std::shared_ptr<ArenaCatalog> arenas = setup.arenas;
   std::vector<std::string> loadErrors;
   if (!arenas) arenas = LoadArenaCatalog(loadErrors);
@@ -98,9 +97,13 @@ std::optional<MatchReport> PlayHeadlessMatch(const MatchSetup& setup, std::strin
 
   const float dt = setup.frameSeconds;
   engine::Ref<DeathManager> matchRef = match;
-  if (!runtime.StepUntil([&] { return InitialSpawnFinished(runtime); }, kSpawnTimeoutSeconds, dt)) {
-    if (error) *error = "the initial spawn did not finish";
-    return std::nullopt;
+  for (double waited = 0.0; !InitialSpawnFinished(runtime); waited += dt) {
+    if (waited >= kSpawnTimeoutSeconds) {
+      if (error) *error = "the initial spawn did not finish";
+      return std::nullopt;
+    }
+    runtime.Step(dt);
+    if (setup.afterFrame) setup.afterFrame(runtime);
   }
   PressReady(runtime);
   const double startSeconds = runtime.time().GameTime();
@@ -242,7 +245,8 @@ std::optional<MatchReport> PlayHeadlessMatch(const MatchSetup& setup, std::strin
     const double now = runtime.time().GameTime();
     if (!matchRef) break;
     if (endSeconds < 0.0 && matchRef->gameHasEnded) endSeconds = now;
-    if (endSeconds >= 0.0 && now - endSeconds >= kAfterEndSeconds) break;
+    // Catches still running at the end may complete meanwhile.
+    if (endSeconds >= 0.0 && now - endSeconds >= setup.afterEndSeconds) break;
     if (endSeconds < 0.0 && now - startSeconds >= setup.maxGameSeconds) break;
     if (!setup.idleHumans && endSeconds < 0.0) {
       for (int seat = 0; seat < humans; ++seat) {
@@ -252,6 +256,7 @@ std::optional<MatchReport> PlayHeadlessMatch(const MatchSetup& setup, std::strin
       }
     }
     runtime.Step(dt);
+    if (setup.afterFrame) setup.afterFrame(runtime);
     observe();
   }
 

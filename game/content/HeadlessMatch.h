@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,11 @@ struct MatchSetup {
   bool idleHumans = false;      // human seats never press
   float frameSeconds = 0.02f;   // one physics step a frame
   float maxGameSeconds = 900.0f;  // a match still running then is stopped
+  float afterEndSeconds = 1.5f;   // played on after the end (the results open then)
+  // Called once before the level loads (to give the runtime a sound
+  // backend, say), and after every frame; either may be empty.
+  std::function<void(engine::Runtime&)> prepare;
+  std::function<void(engine::Runtime&)> afterFrame;
 };
 
 struct CatchRecord {
@@ -97,8 +103,7 @@ struct MatchReport {
 };
 
 // The level's initial spawn is over: every seat is on the field and the
-// match controller's start-up routines are done, so the ready control may be
-// pressed.
+// match controller has frozen time for the ready control.
 bool InitialSpawnFinished(engine::Runtime& runtime);
 // Presses the level's ready control, as a player would; false without one.
 bool PressReady(engine::Runtime& runtime);

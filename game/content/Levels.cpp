@@ -9,6 +9,7 @@
 #include "game/behaviours/ScreenShaker.h"
 #include "game/behaviours/SetValueFalse.h"
 #include "game/content/ArenaCatalog.h"
+#include "game/content/Audio.h"
 #include "game/content/Content.h"
 #include "game/match/DeathManager.h"
 #include "game/match/KillFeedDisplay.h"
@@ -116,12 +117,14 @@ void BuildCamera(engine::Runtime& rt) {
   camera.AddComponent<ScreenShaker>();
 }
 
-void BuildMatchController(engine::Runtime& rt) {
+DeathManager& BuildMatchController(engine::Runtime& rt) {
   engine::Entity& e = rt.CreateEntity("DeathManager");
-  e.AddComponent<DeathManager>().playerTemplate = kPlayerTemplate;
+  auto& match = e.AddComponent<DeathManager>();
+  match.playerTemplate = kPlayerTemplate;
   // The clock label under the controller shows the last ten seconds.
   engine::Entity& clock = OverlayText(rt, "TimeLeftText", {kScreenWidth / 2, kScreenHeight - 130.0f}, 80.0f, "");
   clock.SetParent(&e);
+  return match;
 }
 
 }  // namespace
@@ -144,7 +147,9 @@ void BuildRegistries(engine::Runtime& runtime) {
 std::string LevelSceneName(const std::string& arenaName) { return "Level_" + arenaName; }
 
 void RegisterLevels(engine::Runtime& runtime, std::shared_ptr<ArenaCatalog> arenas) {
+  RegisterAudio(runtime);
   RegisterCharacterTemplates(runtime);
+  RegisterResultsTemplates(runtime);
   RegisterArenaTemplates(runtime);
   for (const std::string& arena : arenas->Names()) {
     runtime.RegisterScene(LevelSceneName(arena), [arena, arenas](engine::Runtime& rt) {
@@ -161,7 +166,8 @@ void RegisterLevels(engine::Runtime& runtime, std::shared_ptr<ArenaCatalog> aren
       BuildKillFeed(rt);
       BuildControlButtons(rt);
       BuildReadyButton(rt);
-      BuildMatchController(rt);
+      BuildResultsPanel(rt, BuildMatchController(rt));
+      BuildLevelAudio(rt);
     });
   }
 }
