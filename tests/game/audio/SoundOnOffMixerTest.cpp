@@ -8,7 +8,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "game/audio/SoundOnOffMixer.h"
+#include "services/analytics/AnalyticsFile.h"
+#include "services/analytics/JsonLinesAnalytics.h"
 #include "tests/game/audio/AudioTestRuntime.h"
+#include "tests/support/TempDirectory.h"
 
 namespace game {
 namespace {
@@ -86,6 +89,22 @@ TEST(SoundOnOffMixer, SwitchingStoresAppliesAndReportsTheNewState) {
   EXPECT_EQ(odd.audio.rt.preferences().GetInt("SoundOn", -1), 2);
   EXPECT_FLOAT_EQ(odd.audio.Param("EffectsVolume"), -3.0f);
   EXPECT_TRUE(odd.sent.empty());
+}
+
+TEST(SoundOnOffMixer, EverySwitchReportsItsParameterAndNewStateToAnalytics) {
+  testing_support::TempDirectory dir;
+  services::AnalyticsSettings settings;
+  settings.file = dir / "analytics.jsonl";
+  MixerSwitch music(std::nullopt, "MusicVolume", "MusicOn");
+  music.audio.rt.AddService(std::make_unique<services::JsonLinesAnalytics>(music.audio.rt, settings));
+  music.button->SwitchSound();
+  music.button->SwitchSound();
+  const std::vector<services::AnalyticsRecord> events = services::ReadAnalyticsFile(dir / "analytics.jsonl").records;
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].event, "soundOnOff");
+  EXPECT_EQ(events[0].values, (services::AnalyticsValues{{"MusicVolume", std::string("Off")}}));
+  EXPECT_EQ(events[1].event, "soundOnOff");
+  EXPECT_EQ(events[1].values, (services::AnalyticsValues{{"MusicVolume", std::string("On")}}));
 }
 
 }  // namespace

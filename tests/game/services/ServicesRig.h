@@ -56,9 +56,12 @@ struct ServicesRig {
     runtime.AddService(std::move(owned));
     return *analytics;
   }
-  services::JsonRemoteSettings& AddRemoteSettings(const std::string& json) {
-    testing_support::WriteBytes(dir / "remote.json", json);
-    auto owned = std::make_unique<services::JsonRemoteSettings>(runtime.log(), services::RemoteSettingsSource{(dir / "remote.json").string()});
+  // Remote settings read from remote.json in the rig's folder (written here
+  // unless `json` is empty), again every `refreshSeconds` when above 0.
+  services::JsonRemoteSettings& AddRemoteSettings(const std::string& json, float refreshSeconds = 0.0f) {
+    if (!json.empty()) testing_support::WriteBytes(dir / "remote.json", json);
+    auto owned = std::make_unique<services::JsonRemoteSettings>(
+        runtime.log(), services::RemoteSettingsSource{(dir / "remote.json").string(), refreshSeconds});
     remote = owned.get();
     runtime.AddService(std::move(owned));
     return *remote;
