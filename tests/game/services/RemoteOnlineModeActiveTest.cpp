@@ -60,7 +60,9 @@ TEST(RemoteOnlineModeActive, OpensTheOnlineEntriesByTheRemoteSettingOrElseByTheD
     if (c.remote) rig.AddRemoteSettings(*c.remote);
     OnlineSwitch online(rig, c.enabledWhenActive, c.defaultActive);
     rig.Run(0.1f);
-    if (c.remote) EXPECT_EQ(online.Open(), c.open);  // at once
+    if (c.remote) {
+      EXPECT_EQ(online.Open(), c.open);  // at once
+    }
     rig.Run(1.0f);
     EXPECT_EQ(online.Open(), c.open);
     EXPECT_EQ(online.remoteSwitch->onlineModeActive, c.remote ? c.open == c.enabledWhenActive : c.defaultActive);
