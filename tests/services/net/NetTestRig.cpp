@@ -105,10 +105,11 @@ bool NetTestRig::Connect(TestPeer& peer, const std::string& appVersion) {
   return PumpUntil([&] { return peer.listener.connected > before; });
 }
 
-TestPeer& NetTestRig::PeerInNewRoom(std::uint32_t maxPlayers, const std::string& appVersion) {
+TestPeer& NetTestRig::PeerInNewRoom(std::uint32_t maxPlayers, const std::string& appVersion,
+                                    const net::RoomOptions& options) {
   TestPeer& peer = AddPeer();
   if (!Connect(peer, appVersion)) throw std::runtime_error("peer did not connect");
-  peer.client->CreateRoom(maxPlayers);
+  peer.client->CreateRoom(maxPlayers, options);
   if (!PumpUntil([&] { return peer.client->InRoom(); })) throw std::runtime_error("no room created");
   return peer;
 }

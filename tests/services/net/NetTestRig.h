@@ -126,7 +126,8 @@ class NetTestRig {
   // Connects and waits for OnConnected.
   bool Connect(TestPeer& peer, const std::string& appVersion = "1.3");
   // A connected peer that created a room (and is its master client).
-  TestPeer& PeerInNewRoom(std::uint32_t maxPlayers = 10, const std::string& appVersion = "1.3");
+  TestPeer& PeerInNewRoom(std::uint32_t maxPlayers = 10, const std::string& appVersion = "1.3",
+                          const net::RoomOptions& options = {});
   // A connected peer that joined a random room; the other peers of the
   // room have seen it enter once this returns.
   TestPeer& PeerJoiningRandom(const std::string& appVersion = "1.3");
