@@ -144,7 +144,7 @@ std::uint8_t PeekOpcode(std::span<const std::uint8_t> packet, msgpack::zone& zon
 
 DecodeStatus DecodeServerEvent(std::span<const std::uint8_t> packet, msgpack::zone& zone,
                                ServerEvent& out) {
-  if (packet.empty() || packet.size() > kMaxPacketBytes) return DecodeStatus::Malformed;
+  if (packet.empty() || packet.size() > kMaxPacketBytes + kMaxRelayGrowthBytes) return DecodeStatus::Malformed;
   MessageReader r(packet, zone);
   std::uint8_t opcode = 0;
   if (!r.Uint8(opcode)) return DecodeStatus::Malformed;

@@ -156,7 +156,10 @@ inline constexpr std::size_t kMaxStringValueBytes = 1024;
 inline constexpr std::size_t kMaxIntArrayLength = 1024;
 inline constexpr std::size_t kMaxValues = 32;            // per procedure call or state
 inline constexpr std::size_t kMaxListedPlayers = 4096;
-inline constexpr std::size_t kMaxPacketBytes = 65536;
+inline constexpr std::size_t kMaxPacketBytes = 65536;   // per request
+// An event that relays a request carries a longer header than the request
+// did (sender, stamp), so events may pass the ceiling by this much.
+inline constexpr std::size_t kMaxRelayGrowthBytes = 32;
 
 // A name is 1 to kMaxNameBytes printable ASCII characters (0x20..0x7e).
 bool IsValidName(std::string_view name);

@@ -109,6 +109,8 @@ bool Client::Connect(const std::string& hostName, std::uint16_t port, std::strin
   }
   address.port = port;
   host = enet_host_create(nullptr, kPeersPerHost, proto::kChannelCount, 0, 0);
+  // Nothing larger is a valid event, so ENet need not gather it.
+  if (host != nullptr) host->maximumPacketSize = proto::kMaxPacketBytes + proto::kMaxRelayGrowthBytes;
   if (host != nullptr) peer = enet_host_connect(host, &address, proto::kChannelCount, proto::kConnectMagic);
   if (peer == nullptr) {
     state = State::Disconnected;
