@@ -157,6 +157,7 @@ bool Directory::Connect() {
   joinSha.clear();
   createSha.clear();
   redeemSha.clear();
+  pruneSha.clear();
   Heartbeat();
   for (const auto& [name, room] : ownRooms) {
     if (redis == nullptr) break;
@@ -177,7 +178,7 @@ bool Directory::Connect() {
   return true;
 }
 
-void Directory::Lost(const std::string& why) {
+void Directory::Lost(std::string why) {
   redis.reset();
   reachable = false;
   const auto now = SteadyClock::now();
@@ -218,6 +219,7 @@ void Directory::Heartbeat() {
     const OwnRoom& room = ownRooms.at(*name);
     reply += room.players < room.capacity ? 2 : 1;
   }
+  RunScript(scripts::kPrune, pruneSha, {kKeyPrefix});
 }
 
 void Directory::Publish(const std::string& name) {

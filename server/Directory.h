@@ -139,7 +139,7 @@ class Directory {
   void Reply(PlaceAnswer answer);
 
   bool Connect();
-  void Lost(const std::string& why);
+  void Lost(std::string why);  // by value: why may live in the connection it drops
   void Heartbeat();
   void Publish(const std::string& name);
   // Runs a script by its hash, loading it first when Redis does not know it.
@@ -167,6 +167,7 @@ class Directory {
   std::string joinSha;
   std::string createSha;
   std::string redeemSha;
+  std::string pruneSha;
   std::map<std::string, OwnRoom> ownRooms;
   std::mt19937_64 random{std::random_device{}()};
   std::chrono::steady_clock::time_point nextHeartbeat{};

@@ -4,7 +4,8 @@
 // never hand out the same place. Every key starts with the prefix given as
 // ARGV[1]:
 //   node:<id>      hash address, load; expires unless the node's heartbeat renews it
-//   nodes          sorted set of node ids by load (players), for creating rooms
+//   nodes          sorted set of node ids by load (players), for creating rooms;
+//                  an id whose node entry expired is taken off by the others
 //   room:<name>    hash node, version, capacity, players, created (ms); expires with its node
 //   claims:<name>  sorted set of tickets by expiry (ms): places promised to redirected players
 //   open:<version> sorted set of room names by creation (ms): rooms that may have a place
@@ -160,6 +161,17 @@ if t[4] == 'create' then
   return {'create', t[5], t[6], created}
 end
 return {'join', '0', '0', created}
+)lua";
+
+// Takes the ids of nodes whose entry expired off the list of nodes, so that
+// a dead node vanishes from every part of the directory; each live node
+// runs it with its heartbeat. ARGV: prefix. Returns {"ok"}.
+inline constexpr const char* kPrune = R"lua(
+local P = ARGV[1]
+for _, id in ipairs(redis.call('ZRANGE', P .. 'nodes', 0, -1)) do
+  if redis.call('EXISTS', P .. 'node:' .. id) == 0 then redis.call('ZREM', P .. 'nodes', id) end
+end
+return {'ok'}
 )lua";
 
 }  // namespace server::scripts

@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "server/Server.h"
@@ -111,6 +113,34 @@ class RecordingListener : public net::ClientListener {
   std::vector<RecordedState> states;
   std::vector<std::string> lines;
   std::function<void(ViewId, std::vector<Value>&)> stateWriter;
+};
+
+// Collects a server's log lines, which come from its service thread and, in
+// cluster mode, its directory thread.
+class LogCapture {
+ public:
+  std::function<void(server::LogLevel, std::string_view)> Sink() const {
+    return [state = state](server::LogLevel, std::string_view line) {
+      std::lock_guard lock(state->mutex);
+      state->lines.emplace_back(line);
+    };
+  }
+  // The lines that contain the text, in order.
+  std::vector<std::string> Lines(const std::string& containing) const {
+    std::lock_guard lock(state->mutex);
+    std::vector<std::string> found;
+    for (const std::string& line : state->lines) {
+      if (line.find(containing) != std::string::npos) found.push_back(line);
+    }
+    return found;
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+  };
+  std::shared_ptr<State> state = std::make_shared<State>();
 };
 
 struct TestPeer {
