@@ -56,9 +56,9 @@ bool SplitAddress(const std::string& address, std::string& hostName, std::uint16
   return true;
 }
 
-// Each connection has its own host with room for the node it talks to and
-// the node a join is sent on to.
-constexpr std::size_t kPeersPerHost = 2;
+// Each connection has its own host with room for the node it talks to, the
+// node a join is sent on to, and a node it is still saying goodbye to.
+constexpr std::size_t kPeersPerHost = 3;
 
 bool AllValid(std::span<const Value> values) {
   if (values.size() > proto::kMaxValues) return false;
@@ -74,6 +74,7 @@ Client::Client(ClientListener& clientListener, ClientSettings clientSettings)
 }
 
 Client::~Client() {
+  AbandonHop();
   if (peer != nullptr && (state == State::Connected || state == State::Handshaking)) {
     enet_peer_disconnect_now(peer, 0);
   }

@@ -276,6 +276,13 @@ TEST_F(BadInput, TheViewLimitHoldsPerRoom) {
   EXPECT_EQ(Drops(DropReason::ViewLimit), 1u);
   EXPECT_NE(host->client->FindView(2002), nullptr);
   EXPECT_EQ(host->client->FindView(2003), nullptr);
+  // The game hears of its own refused instancing, so that it does not wait
+  // for a view nobody else will ever have.
+  host->client->Instantiate("Pickup", {}, {});
+  ASSERT_TRUE(rig->PumpUntil([&] { return !host->listener.refusals.empty(); }));
+  EXPECT_EQ(host->listener.refusals[0].reason, DropReason::ViewLimit);
+  EXPECT_EQ(host->listener.refusals[0].count, 1u);
+  EXPECT_EQ(host->listener.refusals[0].opcode, static_cast<std::uint8_t>(Opcode::Instantiate));
 }
 
 TEST_F(BadInput, DropsAreLoggedOncePerClientPerInterval) {
