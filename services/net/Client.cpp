@@ -78,6 +78,9 @@ Client::~Client() {
   if (peer != nullptr && (state == State::Connected || state == State::Handshaking)) {
     enet_peer_disconnect_now(peer, 0);
   }
+  // A client dropped right after Disconnect() still sends what it queued (a
+  // leave, the disconnect), so that the server does not wait for a timeout.
+  if (host != nullptr && state == State::Disconnecting) enet_host_flush(host);
   if (host != nullptr) enet_host_destroy(host);
 }
 
