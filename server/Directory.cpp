@@ -90,8 +90,11 @@ void Directory::RoomClosed(const std::string& name) { Post(ClosedJob{name}); }
 
 std::vector<PlaceAnswer> Directory::TakeAnswers() {
   std::vector<PlaceAnswer> ready;
+  // Asked on every pass of the service loop: most find nothing.
+  if (!answersWaiting.load(std::memory_order_acquire)) return ready;
   std::lock_guard lock(mutex);
   ready.swap(answers);
+  answersWaiting.store(false, std::memory_order_release);
   return ready;
 }
 
@@ -99,6 +102,7 @@ void Directory::Reply(PlaceAnswer answer) {
   {
     std::lock_guard lock(mutex);
     answers.push_back(std::move(answer));
+    answersWaiting.store(true, std::memory_order_release);
   }
   wakeSignal.Notify();
 }
@@ -157,7 +161,7 @@ bool Directory::Connect() {
   joinSha.clear();
   createSha.clear();
   redeemSha.clear();
-  pruneSha.clear();
+  heartbeatSha.clear();
   Heartbeat();
   for (const auto& [name, room] : ownRooms) {
     if (redis == nullptr) break;
@@ -195,8 +199,7 @@ void Directory::Heartbeat() {
   const std::string nodeMs = Milliseconds(settings.nodeExpirySeconds);
   std::vector<std::vector<std::string>> commands = {
       {"HSET", Key("node", nodeId), "address", settings.publicAddress, "load", load},
-      {"PEXPIRE", Key("node", nodeId), nodeMs},
-      {"ZADD", std::string(kKeyPrefix) + "nodes", load, nodeId}};
+      {"PEXPIRE", Key("node", nodeId), nodeMs}};
   std::vector<const std::string*> renewed;
   for (const auto& [name, room] : ownRooms) {
     commands.push_back({"PEXPIRE", Key("room", name), nodeMs});
@@ -210,7 +213,7 @@ void Directory::Heartbeat() {
   const auto replies = redis->Pipeline(commands);
   if (!replies) return Lost(redis->Error());
   // A room entry that vanished (Redis lost its data) is written again.
-  std::size_t reply = 3;
+  std::size_t reply = 2;
   for (const std::string* name : renewed) {
     if ((*replies)[reply].type == RedisReply::Type::Integer && (*replies)[reply].integer == 0) {
       Publish(*name);
@@ -219,7 +222,7 @@ void Directory::Heartbeat() {
     const OwnRoom& room = ownRooms.at(*name);
     reply += room.players < room.capacity ? 2 : 1;
   }
-  RunScript(scripts::kPrune, pruneSha, {kKeyPrefix});
+  RunScript(scripts::kHeartbeat, heartbeatSha, {kKeyPrefix, nodeId, load});
 }
 
 void Directory::Publish(const std::string& name) {

@@ -158,6 +158,7 @@ class Directory {
   std::condition_variable wake;
   std::deque<Job> jobs;                  // guarded by mutex
   std::vector<PlaceAnswer> answers;      // guarded by mutex
+  std::atomic<bool> answersWaiting{false};  // answers is not empty
   bool stopRequested = false;            // guarded by mutex
   std::thread thread;
   std::atomic<bool> reachable{false};
@@ -167,7 +168,7 @@ class Directory {
   std::string joinSha;
   std::string createSha;
   std::string redeemSha;
-  std::string pruneSha;
+  std::string heartbeatSha;
   std::map<std::string, OwnRoom> ownRooms;
   std::mt19937_64 random{std::random_device{}()};
   std::chrono::steady_clock::time_point nextHeartbeat{};

@@ -10,6 +10,8 @@
 //   claims:<name>  sorted set of tickets by expiry (ms): places promised to redirected players
 //   open:<version> sorted set of room names by creation (ms): rooms that may have a place
 //   ticket:<hex>   hash room, node, version, kind (join or create), capacity, ttl; expires
+//   creating:<id>  sorted set of create tickets by expiry (ms): rooms on their way to a node,
+//                  counted in its load until they are made
 // Free places of a room are capacity - players - live claims. Only the
 // room's own node writes its players count.
 namespace server::scripts {
@@ -134,6 +136,9 @@ redis.call('PEXPIRE', claims, ticketMs)
 local key = P .. 'ticket:' .. ticket
 redis.call('HSET', key, 'room', name, 'node', best, 'version', version, 'kind', 'create', 'capacity', capacity, 'ttl', ttl)
 redis.call('PEXPIRE', key, ticketMs)
+local creating = P .. 'creating:' .. best
+redis.call('ZADD', creating, now + ticketMs, ticket)
+redis.call('PEXPIRE', creating, ticketMs)
 return {'redirect', name, bestAddress}
 )lua";
 
@@ -150,6 +155,7 @@ local t = redis.call('HMGET', key, 'room', 'node', 'version', 'kind', 'capacity'
 if not t[1] then return {'refused'} end
 redis.call('DEL', key)
 redis.call('ZREM', P .. 'claims:' .. t[1], ticket)
+redis.call('ZREM', P .. 'creating:' .. t[2], ticket)
 if t[1] ~= name or t[2] ~= self or t[3] ~= version then return {'refused'} end
 local roomKey = P .. 'room:' .. name
 local created = redis.call('HGET', roomKey, 'created')
@@ -163,11 +169,17 @@ end
 return {'join', '0', '0', created}
 )lua";
 
-// Takes the ids of nodes whose entry expired off the list of nodes, so that
-// a dead node vanishes from every part of the directory; each live node
-// runs it with its heartbeat. ARGV: prefix. Returns {"ok"}.
-inline constexpr const char* kPrune = R"lua(
-local P = ARGV[1]
+// A node's heartbeat: its load as the others see it (its players and the
+// creators sent to it that have not arrived yet), and the ids of nodes whose
+// entry expired taken off the list, so that a dead node vanishes from every
+// part of the directory. ARGV: prefix, node id, players. Returns {"ok"}.
+inline constexpr const char* kHeartbeat = R"lua(
+local P, self = ARGV[1], ARGV[2]
+local clock = redis.call('TIME')
+local now = tonumber(clock[1]) * 1000 + math.floor(tonumber(clock[2]) / 1000)
+local creating = P .. 'creating:' .. self
+redis.call('ZREMRANGEBYSCORE', creating, '-inf', now)
+redis.call('ZADD', P .. 'nodes', tonumber(ARGV[3]) + redis.call('ZCARD', creating), self)
 for _, id in ipairs(redis.call('ZRANGE', P .. 'nodes', 0, -1)) do
   if redis.call('EXISTS', P .. 'node:' .. id) == 0 then redis.call('ZREM', P .. 'nodes', id) end
 end

@@ -295,8 +295,24 @@ void RoomService::Poll(double maxWaitSeconds) {
     // Sleeping out the rest of the interval lets more datagrams gather per
     // pass, which matters with thousands of peers.
     const double rest = pollStartSeconds + settings.pollIntervalSeconds - NowSeconds();
-    if (rest > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+    if (rest > 0.0) SleepUnlessAnswered(rest);
   }
+}
+
+void RoomService::SleepUnlessAnswered(double seconds) {
+  if (!directory) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return;
+  }
+  // A directory answer ends the sleep: a player waiting for its join should
+  // not wait for the batch as well.
+  pollfd wake = {wakeSignal.Fd(), POLLIN, 0};
+  const auto ns = static_cast<long long>(seconds * 1e9);
+  const timespec timeout = {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+  if (ppoll(&wake, 1, &timeout, nullptr) <= 0) return;
+  wakeSignal.Clear();
+  HandleDirectoryAnswers();
+  enet_host_flush(host);
 }
 
 void RoomService::HandleConnect(ENetPeer* peer, std::uint32_t connectData) {

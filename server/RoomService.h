@@ -118,6 +118,7 @@ class RoomService {
   void CloseTooLargeSenders();
   void CheckTimeouts(double nowSeconds);
   void WaitForTraffic(std::uint32_t waitMs);
+  void SleepUnlessAnswered(double seconds);
   void LogStatistics();
   void UpdateGauges();
 
