@@ -500,7 +500,7 @@ class JoinProbes {
     while (!done()) {
       PumpHosts();
       if (extra != nullptr) extra->Service();
-      if (Seconds(start) > 30.0) Die(std::string("a join probe timed out ") + (extra ? (extra->IsConnected() ? (extra->InRoom() ? "in room" : "connected") : "not connected") : "host"));
+      if (Seconds(start) > 30.0) Die("a join probe got no answer within 30 s");
     }
   }
   struct ProbeListener : net::ClientListener {
@@ -510,7 +510,9 @@ class JoinProbes {
 
   void Probe(const ProbeRoom& room, std::size_t node, std::vector<double>& into) {
     ProbeListener listener;
-    net::Client probe(listener);
+    net::ClientSettings settings;
+    settings.connectTimeoutSeconds = 20.0;  // a busy machine may be slow to connect; that is not timed
+    net::Client probe(listener, settings);
     probe.Connect("127.0.0.1", ports[node], "load.1");
     PumpUntil([&] { return probe.IsConnected(); }, &probe);
     const auto start = Clock::now();

@@ -81,7 +81,9 @@ class ClientListener {
   virtual void OnJoinRoomFailed(JoinFailCause /*cause*/) {}
   // Back in the room after Client::RejoinRoom, under the old actor number;
   // the room's views, this player's own among them, come through
-  // OnInstantiate as on a first join.
+  // OnInstantiate right after, as on a first join. Make new views from the
+  // next frame on, once they are known, so that a new view's id cannot meet
+  // one of the player's old views.
   virtual void OnRejoinedRoom() {}
   // The client is connected and in no room.
   virtual void OnRejoinFailed(JoinFailCause /*cause*/) {}
