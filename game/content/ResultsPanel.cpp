@@ -18,6 +18,7 @@
 #include "game/behaviours/SetShownOnStateEnter.h"
 #include "game/content/Audio.h"
 #include "game/content/Content.h"
+#include "game/content/OpenCloseAnimator.h"
 #include "game/match/DeathManager.h"
 #include "game/match/PlayerCountManager.h"
 #include "game/match/StatisticsPanel.h"
@@ -76,23 +77,6 @@ engine::Image& Rect(engine::Entity& e, engine::Vec2 center, engine::Vec2 size, e
   image.color = color;
   image.sortingOrder = order;
   return image;
-}
-
-// Closed first (its first state is the default), open on "isOpen"; the
-// content shows only while open.
-engine::Animator& OpenCloseAnimator(engine::Entity& e, std::vector<engine::Ref<engine::Entity>> entities,
-                                    std::vector<engine::Ref<engine::Component>> components) {
-  auto& animator = e.AddComponent<engine::Animator>();
-  for (bool open : {false, true}) {
-    auto show = std::make_unique<SetShownOnStateEnter>();
-    show->entities = entities;
-    show->components = components;
-    show->shown = open;
-    animator.AddState(open ? "Open" : "Closed").behaviours.push_back(std::move(show));
-  }
-  animator.AddTransition({"", "Open", {{"isOpen", false, true, 0}}});
-  animator.AddTransition({"", "Closed", {{"isOpen", false, false, 0}}});
-  return animator;
 }
 
 engine::Entity& BuildMiniPlayerIcon(engine::Runtime& rt) {

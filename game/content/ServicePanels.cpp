@@ -1,0 +1,324 @@
+#include "game/content/ServicePanels.h"
+
+#include <functional>
+#include <memory>
+
+#include "engine/Runtime.h"
+#include "engine/animation/Animator.h"
+#include "engine/render/TextLabel.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "game/behaviours/AnimationManager.h"
+#include "game/content/Audio.h"
+#include "game/content/OpenCloseAnimator.h"
+#include "game/services/AdsManager.h"
+#include "game/services/AnalyticsSendFeedback.h"
+#include "game/services/DeleteAllPreferences.h"
+#include "game/services/DisableButtonIfNotIOS.h"
+#include "game/services/DisableIfNotAndroid.h"
+#include "game/services/RateAppCounterCanvas.h"
+#include "game/services/RemoteOnlineModeActive.h"
+#include "game/services/RewardedVideoButton.h"
+#include "game/services/SendMeEmail.h"
+#include "game/services/ShowStoreWebsite.h"
+#include "game/services/UnlockButtonGroupButton.h"
+#include "game/services/UnlockHelper.h"
+#include "game/services/UnlockableButton.h"
+#include "game/services/UpdateInfoPanel.h"
+#include "game/services/VideoAdsManager.h"
+
+namespace game::content {
+
+namespace {
+
+using engine::Color;
+using engine::Vec2;
+
+constexpr float kScreenWidth = 1920.0f;
+constexpr float kScreenHeight = 1080.0f;
+const Vec2 kCentre{kScreenWidth / 2, kScreenHeight / 2};
+
+// Text sizes in points; 3 % of the reference height is 32.4 points.
+constexpr float kTitlePoints = 80.0f;
+constexpr float kBodyPoints = 44.0f;
+constexpr float kButtonPoints = 46.0f;
+constexpr float kSmallPoints = 36.0f;
+const Vec2 kWideButton{400.0f, 110.0f};
+
+const Color kShade{0.0f, 0.0f, 0.02f, 0.72f};
+const Color kPlate{0.09f, 0.10f, 0.15f, 0.96f};
+const Color kButton{0.20f, 0.23f, 0.34f, 1.0f};
+const Color kAccent{0.16f, 0.62f, 0.36f, 1.0f};
+const Color kVideo{0.85f, 0.45f, 0.12f, 1.0f};
+const Color kDanger{0.72f, 0.20f, 0.20f, 1.0f};
+const Color kGold{1.0f, 0.80f, 0.25f, 1.0f};
+const Color kHint{0.70f, 0.74f, 0.84f, 1.0f};
+
+// The ad units and placements of the house ads.
+constexpr const char* kInterstitialUnit = "house-interstitial";
+constexpr const char* kRewardedUnit = "house-rewarded";
+
+template <class T>
+engine::Ref<T> RefTo(T& target) {
+  return engine::Ref<T>(&target);
+}
+
+engine::Entity& Node(engine::Runtime& rt, const char* name, engine::Entity* parent = nullptr) {
+  engine::Entity& e = rt.CreateEntity(name);
+  if (parent) e.SetParent(parent);
+  return e;
+}
+
+engine::TextLabel& Label(engine::Entity& e, Vec2 at, float points, const std::string& text, int order) {
+  e.transform().SetPosition(engine::Vec3{at});
+  auto& label = e.AddComponent<engine::TextLabel>();
+  label.screenSpace = true;
+  label.fontSize = points;
+  label.text = text;
+  label.sortingOrder = order;
+  return label;
+}
+
+engine::Image& Plate(engine::Entity& e, Vec2 at, Vec2 size, Color color, int order) {
+  auto& image = e.AddComponent<engine::Image>();
+  image.rect = {at, size};
+  image.color = color;
+  image.sortingOrder = order;
+  return image;
+}
+
+engine::Entity& TextButton(engine::Runtime& rt, const char* name, engine::Entity* parent, Vec2 at, Vec2 size,
+                           const std::string& text, Color color, int order, std::function<void()> onPress) {
+  engine::Entity& e = Node(rt, name, parent);
+  Plate(e, at, size, color, order);
+  Label(Node(rt, "Text", &e), at, kButtonPoints, text, order + 1);
+  auto& button = e.AddComponent<engine::Button>();
+  AddPressSound(button);
+  if (onPress) button.onClick.Add(std::move(onPress));
+  return e;
+}
+
+// A panel over the whole screen: a shade that takes the presses that miss
+// the panel, and the panel's plate.
+engine::Entity& Panel(engine::Runtime& rt, const char* name, Vec2 size, int order) {
+  engine::Entity& root = Node(rt, name);
+  Plate(root, kCentre, {kScreenWidth * 4, kScreenHeight * 4}, kShade, order);
+  root.AddComponent<engine::Button>();
+  Plate(Node(rt, "Plate", &root), kCentre, size, kPlate, order + 1);
+  return root;
+}
+
+std::function<void()> Hide(engine::Entity& e) {
+  return [handle = RefTo(e)] {
+    if (handle) handle->SetActive(false);
+  };
+}
+
+engine::Entity& BuildDeleteAllQuestion(engine::Runtime& rt) {
+  constexpr int kOrder = 700;
+  engine::Entity& root = Panel(rt, kDeleteAllQuestionTemplate, {1100.0f, 520.0f}, kOrder);
+  auto& question = root.AddComponent<DeleteAllPreferences>();
+  // The menu shows its defaults again at once.
+  question.afterDeleting.Add([&rt] { rt.LoadScene(rt.ActiveSceneName()); });
+  Label(Node(rt, "Title", &root), {960.0f, 680.0f}, kTitlePoints, "Delete every setting?", kOrder + 2);
+  Label(Node(rt, "Text", &root), {960.0f, 580.0f}, kBodyPoints, "Players, colours, arenas, unlocks and sound", kOrder + 2);
+  Label(Node(rt, "Text", &root), {960.0f, 525.0f}, kBodyPoints, "go back to how they were at the first start.", kOrder + 2);
+  auto handle = RefTo(question);
+  TextButton(rt, "DeleteButton", &root, {740.0f, 400.0f}, kWideButton, "Delete all", kDanger, kOrder + 2, [handle] {
+    if (handle) handle->Confirm();
+  });
+  TextButton(rt, "KeepButton", &root, {1180.0f, 400.0f}, kWideButton, "Keep them", kAccent, kOrder + 2, [handle] {
+    if (handle) handle->Cancel();
+  });
+  return root;
+}
+
+}  // namespace
+
+void RegisterServiceTemplates(engine::Runtime& runtime) {
+  runtime.RegisterTemplate(kDeleteAllQuestionTemplate, [](engine::Runtime& rt) -> engine::Entity& { return BuildDeleteAllQuestion(rt); });
+}
+
+void BuildAdFronts(engine::Runtime& rt) {
+  auto& ads = Node(rt, "AdsManager").AddComponent<AdsManager>();
+  ads.interstitialID = kInterstitialUnit;
+  ads.rewardedVideoID = kRewardedUnit;
+  Node(rt, "VideoAdsManager").AddComponent<VideoAdsManager>();
+}
+
+UnlockableButton& LockItem(engine::Runtime& rt, engine::Entity& item, const std::string& key, Vec2 lockAt, int order) {
+  // A padlock drawn from shapes: the shackle's ring over a gold body.
+  engine::Entity& lock = Node(rt, "Lock", &item);
+  Plate(lock, lockAt, {56.0f, 56.0f}, {0.05f, 0.05f, 0.08f, 0.85f}, order);
+  engine::Image& shackle = Plate(Node(rt, "Shackle", &lock), lockAt + Vec2{0.0f, 12.0f}, {30.0f, 30.0f}, kGold, order + 1);
+  shackle.image = "ring";
+  Plate(Node(rt, "Body", &lock), lockAt + Vec2{0.0f, -6.0f}, {36.0f, 26.0f}, kGold, order + 2);
+  auto& unlockable = item.AddComponent<UnlockableButton>();
+  unlockable.unlockableStringID = key;
+  unlockable.unlockedFromStart = false;
+  unlockable.unlockButtonObject = lock;
+  return unlockable;
+}
+
+UnlockButtonGroupButton& BuildUnlockGroupButton(engine::Runtime& rt, engine::Entity* parent,
+                                                const std::vector<UnlockableButton*>& items, Vec2 at, Vec2 size,
+                                                const std::string& text, const std::string& doneText, int order) {
+  UnlockHelper* helper = rt.FindFirst<UnlockHelper>();
+  if (!helper) helper = &Node(rt, "UnlockHelper").AddComponent<UnlockHelper>();
+
+  engine::Entity& e = TextButton(rt, "UnlockGroupButton", parent, at, size, "", kVideo, order, nullptr);
+  auto& group = e.AddComponent<UnlockButtonGroupButton>();
+  for (UnlockableButton* item : items) group.unlockableButtons.emplace_back(item);
+  // The group becomes the current one before the video button's own press
+  // (bound before its first frame) plays the video.
+  e.GetComponent<engine::Button>()->onClick.Add([handle = RefTo(group)] {
+    if (handle) handle->SetMeAsCurrentButtonGroup();
+  });
+  auto& video = e.AddComponent<RewardedVideoButton>();
+  video.availableText = text;
+  video.optionalVideoReadyTextLabel = e.GetComponentInChildren<engine::TextLabel>();
+  engine::Ref<UnlockHelper> reward = RefTo(*helper);
+  video.videoCompletedEvents.Add([reward] {
+    if (reward) reward->UnlockOneItemOnCurrentButtonGroup();
+  });
+  video.videoCompletedEvents.Add([reward] {
+    if (reward) reward->UpdateAllUnlockableButtons();
+  });
+  // A small play sign beside the text, dimmed while no video is ready.
+  engine::Image& play = Plate(Node(rt, "PlaySign", &e), at + Vec2{-size.x / 2 + 44.0f, 0.0f}, {40.0f, 40.0f}, Color::White(), order + 1);
+  play.image = "triangle";
+  video.optionalImageSymbol = play;
+
+  engine::Entity& done = Node(rt, "EverythingUnlocked", parent);
+  Label(done, at, kSmallPoints, doneText, order + 1).color = kHint;
+  done.SetActive(false);
+  group.optionalAlternativeObject = done;
+  return group;
+}
+
+RateAppCounterCanvas& BuildRatingPrompt(engine::Runtime& rt, int order) {
+  engine::Entity& panel = Panel(rt, "RatePanel", {1100.0f, 560.0f}, order);
+  Label(Node(rt, "Title", &panel), {960.0f, 700.0f}, kTitlePoints, "Enjoying Gravitag?", order + 2);
+  Label(Node(rt, "Text", &panel), {960.0f, 600.0f}, kBodyPoints, "A rating in the store helps us", order + 2);
+  Label(Node(rt, "Text", &panel), {960.0f, 545.0f}, kBodyPoints, "make more arenas and modes.", order + 2);
+  // Five stars drawn from triangles.
+  for (int star = 0; star < 5; ++star) {
+    const Vec2 at{800.0f + 80.0f * static_cast<float>(star), 460.0f};
+    Plate(Node(rt, "Star", &panel), at, {56.0f, 48.0f}, kGold, order + 2).image = "triangle";
+  }
+  auto& counter = Node(rt, "RateAppCounterCanvas").AddComponent<RateAppCounterCanvas>();
+  counter.panelToActivate = panel;
+  auto handle = RefTo(counter);
+  engine::Entity& rate = TextButton(rt, "RateButton", &panel, {740.0f, 340.0f}, kWideButton, "Rate now", kAccent, order + 2, nullptr);
+  auto& store = rate.AddComponent<ShowStoreWebsite>();
+  rate.GetComponent<engine::Button>()->onClick.Add([handle, page = RefTo(store), hide = Hide(panel)] {
+    if (page) page->ShowWebsite();
+    if (handle) handle->SetAppWasRatedTrue();
+    hide();
+  });
+  TextButton(rt, "LaterButton", &panel, {1180.0f, 340.0f}, kWideButton, "Later", kButton, order + 2, [handle, hide = Hide(panel)] {
+    if (handle) handle->ResetAppRateCounter();
+    hide();
+  });
+  panel.SetActive(false);
+  return counter;
+}
+
+engine::Entity& BuildFeedbackPanel(engine::Runtime& rt, int order) {
+  engine::Entity& panel = Panel(rt, "FeedbackPanel", {1300.0f, 820.0f}, order);
+  Label(Node(rt, "Title", &panel), {960.0f, 860.0f}, kTitlePoints, "Tell us what you think", order + 2);
+  engine::TextLabel& hint = Label(Node(rt, "Hint", &panel), {960.0f, 775.0f}, kSmallPoints, "Pick an answer, then send it.", order + 2);
+  hint.color = kHint;
+  // The text the player chose, which "Send" reports.
+  engine::TextLabel& text = Label(Node(rt, "FeedbackText", &panel), {960.0f, 300.0f}, kBodyPoints, "", order + 2);
+  text.color = kGold;
+  auto& send = panel.AddComponent<AnalyticsSendFeedback>();
+  send.feedbackTextLabel = text;
+  auto& mail = panel.AddComponent<SendMeEmail>();
+  mail.mailSubject = "Gravitag Feedback";
+
+  static const char* const kAnswers[] = {"I love it!", "Too hard", "Too easy", "Online needs work", "More arenas, please",
+                                         "More modes, please"};
+  for (size_t i = 0; i < std::size(kAnswers); ++i) {
+    const Vec2 at{660.0f + 600.0f * static_cast<float>(i % 2), 660.0f - 120.0f * static_cast<float>(i / 2)};
+    TextButton(rt, "AnswerButton", &panel, at, {560.0f, 100.0f}, kAnswers[i], kButton, order + 2,
+               [label = RefTo(text), answer = std::string(kAnswers[i])] {
+                 if (label) label->text = answer;
+               });
+  }
+  TextButton(rt, "SendButton", &panel, {560.0f, 190.0f}, {340.0f, 100.0f}, "Send", kAccent, order + 2,
+             [handle = RefTo(send), label = RefTo(text), note = RefTo(hint)] {
+               if (!handle || !label || label->text.empty()) return;
+               handle->SendAnalyticsFeedback();
+               label->text.clear();
+               if (note) note->text = "Thank you! Sent.";
+             });
+  TextButton(rt, "MailButton", &panel, {960.0f, 190.0f}, {400.0f, 100.0f}, "Write a mail", kButton, order + 2,
+             [handle = RefTo(mail)] {
+               if (handle) handle->SendMail();
+             });
+  TextButton(rt, "CloseButton", &panel, {1360.0f, 190.0f}, {340.0f, 100.0f}, "Close", kButton, order + 2, Hide(panel));
+  panel.SetActive(false);
+  return panel;
+}
+
+engine::Entity& BuildInfoPanel(engine::Runtime& rt, const std::string& key, const std::string& title, const std::string& text,
+                               int order) {
+  engine::Entity& root = Node(rt, "InfoPanel");
+  engine::Entity& content = Panel(rt, "Content", {1100.0f, 520.0f}, order);
+  content.SetParent(&root);
+  Label(Node(rt, "Title", &content), {960.0f, 680.0f}, kTitlePoints, title, order + 2);
+  Label(Node(rt, "Text", &content), {960.0f, 560.0f}, kBodyPoints, text, order + 2);
+  OpenCloseAnimator(root, {RefTo(content)}, {});
+  auto& panel = root.AddComponent<AnimationManager>();
+  TextButton(rt, "OkButton", &content, {960.0f, 400.0f}, kWideButton, "OK", kAccent, order + 2, [handle = RefTo(panel)] {
+    if (handle) handle->ClosePanel();
+  });
+  auto& news = root.AddComponent<UpdateInfoPanel>();
+  news.preferenceUpdateString = key;
+  return root;
+}
+
+void BuildServiceButtons(engine::Runtime& rt, engine::Entity& feedbackPanel, Vec2 at, int order) {
+  const Vec2 size{300.0f, 90.0f};
+  engine::Entity& column = Node(rt, "ServiceButtons");
+  TextButton(rt, "FeedbackButton", &column, at, size, "Feedback", kButton, order, [panel = RefTo(feedbackPanel)] {
+    if (panel) panel->SetActive(true);
+  });
+  engine::Entity& rate = TextButton(rt, "StoreButton", &column, at - Vec2{0.0f, 110.0f}, size, "Rate us", kButton, order, nullptr);
+  auto& store = rate.AddComponent<ShowStoreWebsite>();
+  rate.GetComponent<engine::Button>()->onClick.Add([page = RefTo(store)] {
+    if (page) page->ShowWebsite();
+  });
+  TextButton(rt, "DeleteAllButton", &column, at - Vec2{0.0f, 220.0f}, size, "Reset all", kButton, order,
+             [&rt] { rt.Instantiate(kDeleteAllQuestionTemplate); });
+  // The stores' own badges, for the platforms that have them.
+  engine::Entity& apple = TextButton(rt, "AppStoreBadge", &column, at - Vec2{0.0f, 330.0f}, size, "App Store", kButton, order, nullptr);
+  apple.AddComponent<DisableButtonIfNotIOS>();
+  apple.AddComponent<ShowStoreWebsite>();
+  engine::Entity& android =
+      TextButton(rt, "GooglePlayBadge", &column, at - Vec2{0.0f, 330.0f}, size, "Google Play", kButton, order, nullptr);
+  android.AddComponent<DisableIfNotAndroid>();
+  android.AddComponent<ShowStoreWebsite>();
+  for (engine::Entity* badge : {&apple, &android}) {
+    badge->GetComponent<engine::Button>()->onClick.Add([page = RefTo(*badge->GetComponent<ShowStoreWebsite>())] {
+      if (page) page->ShowWebsite();
+    });
+  }
+}
+
+RemoteOnlineModeActive& BuildOnlineSwitch(engine::Runtime& rt, const std::vector<engine::Entity*>& onlineEntries) {
+  auto& online = Node(rt, "RemoteOnlineModeActive").AddComponent<RemoteOnlineModeActive>();
+  online.isEnabledWhenOnlineModeActive = true;
+  // Online play is there unless the remote settings say otherwise.
+  online.defaultOnlineModeActive = true;
+  for (engine::Entity* entry : onlineEntries) {
+    engine::Entity& holder = Node(rt, "OnlineEntry");
+    entry->SetParent(&holder);
+    OpenCloseAnimator(holder, {RefTo(*entry)}, {});
+    online.objectsToEnableOrDisable.emplace_back(&holder);
+  }
+  return online;
+}
+
+}  // namespace game::content
