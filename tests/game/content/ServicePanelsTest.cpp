@@ -24,6 +24,7 @@ struct ServiceMenu {
   explicit ServiceMenu(ServicesRig& rig) : rig(rig) {
     RegisterServiceTemplates(rig.runtime);
     rig.runtime.RegisterScene("ServiceMenu", [this](engine::Runtime& rt) {
+      items.clear();
       BuildAdFronts(rt);
       BuildRatingPrompt(rt, 600);
       engine::Entity& feedback = BuildFeedbackPanel(rt, 600);
@@ -42,7 +43,6 @@ struct ServiceMenu {
     });
   }
   void Visit() {
-    items.clear();
     rig.runtime.LoadSceneNow("ServiceMenu");
     rig.runtime.Step(ServicesRig::kFrame);
   }
