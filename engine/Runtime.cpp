@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 
+#include "engine/input/Input.h"
+#include "engine/input/SeatRegistry.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -52,7 +55,11 @@ Runtime::Scope::~Scope() {
 }
 
 Runtime::Runtime()
-    : preferences_(std::make_unique<MemoryPreferenceStore>()), physics_(std::make_unique<PhysicsScene>(*this)) {
+    : preferences_(std::make_unique<MemoryPreferenceStore>()),
+      physics_(std::make_unique<PhysicsScene>(*this)),
+      seats_(std::make_unique<SeatRegistry>()),
+      ui_(std::make_unique<UiSystem>(*this)),
+      input_(std::make_unique<Input>(*this)) {
   liveRuntimes.push_back(this);
   currentRuntime = this;
 }
@@ -93,6 +100,8 @@ void Runtime::Step(float unscaledDtSeconds) {
   time_.fixedAccumulatorSeconds_ += time_.deltaSeconds_;
 
   RunDueStarts();
+  input_->Deliver();
+  seats_->Deliver();
   // A tiny tolerance keeps frame times that are whole multiples of the step
   // (0.02 s frames) from losing a step to rounding.
   constexpr double kStepTolerance = 1e-7;
@@ -104,7 +113,10 @@ void Runtime::Step(float unscaledDtSeconds) {
   RunDueStarts();
   RunUpdates();
   RunRoutines(false);
-  if (renderBackend_) renderBackend_->Render(*this);
+  if (renderBackend_) {
+    ui_->Update();
+    renderBackend_->Render(*this);
+  }
   inEndOfFrame_ = true;
   RunRoutines(true);
   inEndOfFrame_ = false;

@@ -1,0 +1,122 @@
+#include "engine/render/sdl/SdlRenderBackend.h"
+
+#include <SDL_image.h>
+
+#include <chrono>
+#include <cstddef>
+
+#include "engine/ui/UiSystem.h"
+
+namespace engine::sdl {
+
+namespace {
+
+static_assert(sizeof(DrawVertex) == sizeof(SDL_Vertex));
+static_assert(offsetof(DrawVertex, position) == offsetof(SDL_Vertex, position));
+static_assert(offsetof(DrawVertex, r) == offsetof(SDL_Vertex, color));
+static_assert(offsetof(DrawVertex, uv) == offsetof(SDL_Vertex, tex_coord));
+
+Uint8 Byte(float v) { return static_cast<Uint8>(v <= 0.0f ? 0 : v >= 1.0f ? 255 : v * 255.0f + 0.5f); }
+
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+}  // namespace
+
+SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, std::filesystem::path fontFile)
+    : renderer_(renderer), text_(renderer, std::move(fontFile)), drawer_(atlas_) {
+  atlasTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, atlas_.Width(), atlas_.Height());
+  if (atlasTexture_) {
+    SDL_UpdateTexture(atlasTexture_, nullptr, atlas_.Pixels().data(), atlas_.Width() * 4);
+    SDL_SetTextureBlendMode(atlasTexture_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(atlasTexture_, SDL_ScaleModeLinear);
+  }
+}
+
+SdlRenderBackend::~SdlRenderBackend() {
+  if (backgroundTexture_) SDL_DestroyTexture(backgroundTexture_);
+  if (atlasTexture_) SDL_DestroyTexture(atlasTexture_);
+}
+
+void SdlRenderBackend::Draw(const DrawList& list) {
+  const auto* vertices = reinterpret_cast<const SDL_Vertex*>(list.vertices.data());
+  const int count = static_cast<int>(list.vertices.size());
+  for (const DrawBatch& batch : list.batches) {
+    SDL_Texture* texture = batch.texture == kAtlasTexture ? atlasTexture_ : text_.TextureOf(batch.texture);
+    if (!texture) continue;
+    SDL_RenderGeometry(renderer_, texture, vertices, count, list.indices.data() + batch.firstIndex, batch.indexCount);
+  }
+}
+
+void SdlRenderBackend::Render(Runtime& runtime) {
+  const auto start = std::chrono::steady_clock::now();
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  const ScreenView screen(static_cast<float>(w), static_cast<float>(h));
+  runtime.ui().SetScreen(screen);
+
+  // A new window size needs a background texture of that size.
+  if (!backgroundTexture_ || backgroundW_ != w || backgroundH_ != h) {
+    if (backgroundTexture_) SDL_DestroyTexture(backgroundTexture_);
+    backgroundTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    backgroundW_ = w;
+    backgroundH_ = h;
+    drawer_.InvalidateBackground();
+  }
+  drawer_.Build(runtime, screen, text_, frame_);
+  const Color c = frame_.clearColor;
+  if (backgroundTexture_) {
+    if (frame_.backgroundUpdate != SceneDrawer::BackgroundUpdate::Keep) {
+      SDL_SetRenderTarget(renderer_, backgroundTexture_);
+      if (frame_.backgroundUpdate == SceneDrawer::BackgroundUpdate::Rebuild) {
+        SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), 255);
+        SDL_RenderClear(renderer_);
+      }
+      Draw(frame_.background);
+      SDL_SetRenderTarget(renderer_, nullptr);
+    }
+    const Vec2 offset = frame_.backgroundOffsetPixels;
+    if (offset.x != 0.0f || offset.y != 0.0f) {
+      SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), 255);
+      SDL_RenderClear(renderer_);
+    }
+    const SDL_Rect to{static_cast<int>(offset.x), static_cast<int>(offset.y), w, h};
+    SDL_RenderCopy(renderer_, backgroundTexture_, nullptr, &to);
+  } else {
+    SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), 255);
+    SDL_RenderClear(renderer_);
+    Draw(frame_.background);
+  }
+  Draw(frame_.scene);
+  lastBatches_ = frame_.scene.batches.size();
+  lastTriangles_ = frame_.scene.TriangleCount();
+  if (screenshot_) SaveScreenshot(runtime);
+  const auto drawn = std::chrono::steady_clock::now();
+  if (present_) SDL_RenderPresent(renderer_);
+  text_.EndFrame();
+  const auto presented = std::chrono::steady_clock::now();
+  lastDrawSeconds_ = Seconds(start, drawn);
+  lastPresentSeconds_ = Seconds(drawn, presented);
+}
+
+void SdlRenderBackend::SaveScreenshot(Runtime& runtime) {
+  const std::filesystem::path file = *screenshot_;
+  screenshot_.reset();
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+  if (!shot) {
+    runtime.log().Error(std::string("screenshot failed: ") + SDL_GetError());
+    return;
+  }
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, shot->pixels, shot->pitch) != 0 ||
+      IMG_SavePNG(shot, file.c_str()) != 0) {
+    runtime.log().Error("screenshot " + file.string() + " failed: " + SDL_GetError());
+  } else {
+    runtime.log().Info("screenshot saved to " + file.string());
+  }
+  SDL_FreeSurface(shot);
+}
+
+}  // namespace engine::sdl
