@@ -85,16 +85,13 @@ void UiSystem::Update() {
   focused_.Reset();
   // Nothing focused: the visible control with the highest priority of 0 or
   // more takes it; seat buttons never do.
+  const std::vector<Candidate> controls = Controls();
   const Candidate* best = nullptr;
-  for (const Candidate& c : Controls()) {
+  for (const Candidate& c : controls) {
     if (c.seat || c.focusPriority < 0) continue;
     if (!best || c.focusPriority > best->focusPriority) best = &c;
   }
-  if (best) {
-    // The vector dies at the end of the statement; take the pointer first.
-    Component* pick = best->control;
-    focused_ = pick;
-  }
+  if (best) focused_ = best->control;
 }
 
 Component* UiSystem::ControlAt(Vec2 pixel) const {

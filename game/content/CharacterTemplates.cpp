@@ -6,13 +6,17 @@
 #include "engine/physics/PhysicsScene.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/ShapeAtlas.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
+#include "game/behaviours/ShakeCameraOnStart.h"
 #include "game/behaviours/WaitAndDestroy.h"
+#include "game/content/CharacterLook.h"
 #include "game/content/Content.h"
 #include "game/content/Layers.h"
 #include "game/match/BotMovement.h"
 #include "game/match/PlayerKillArea.h"
+#include "game/match/PlayerLook.h"
 #include "game/match/PlayerMovement.h"
 #include "game/match/PlayerState.h"
 #include "game/menu/PlayerColor.h"
@@ -50,16 +54,14 @@ engine::Entity& BuildCharacter(engine::Runtime& rt) {
   bodyShape.radius = kBodyRadiusUnits;
   bodyShape.friction = 0.0f;
 
-  auto& sprite = root.AddComponent<engine::SpriteRenderer>();
-  sprite.shape = engine::SpriteShape::Capsule;
-  sprite.size = {0.8f, 1.0f};
-  sprite.sortingOrder = 10;
+  // What players see, under one child so that the squash and stretch of the
+  // look never touches the body the physics moves.
+  engine::Entity& look = Child(rt, root, kLookEntity, {0.0f, 0.0f});
+  engine::SpriteRenderer& sprite = BuildLook(rt, look);
 
   auto& animator = root.AddComponent<engine::Animator>();
-  animator.AddState("Player_Run");
-  animator.AddState("Player_HitPlayer");
-  animator.AddState("Player_GetHit");
-  animator.AddState("Player_Idle");
+  AddCharacterStates(animator);
+  root.AddComponent<PlayerLook>().lookAnimator = look.GetComponent<engine::Animator>();
 
   root.AddComponent<PlayerState>();
   auto& movement = root.AddComponent<PlayerMovement>();
@@ -90,37 +92,87 @@ engine::Entity& BuildCharacter(engine::Runtime& rt) {
   movement.myKillArea = killArea;
 
   engine::Entity& shield = Child(rt, root, "ShieldIndicator", {0.0f, 0.0f});
-  auto& shieldParticles = shield.AddComponent<engine::ParticleSystem>();
-  shieldParticles.startColor = {0.6f, 0.9f, 1.0f, 0.6f};
-  shieldParticles.sizeUnits = 1.1f;
+  BuildShieldIndicator(rt, shield);
   shield.SetActive(false);
   movement.shieldIndicatorParticles = shield;
 
+  // The team marker: a soft glow round the character; the character gives
+  // it its team's colour at a low alpha when it starts.
   engine::Entity& team = Child(rt, root, "TeamIndicator", {0.0f, 0.0f});
   auto& teamParticles = team.AddComponent<engine::ParticleSystem>();
-  teamParticles.sizeUnits = 1.4f;
+  teamParticles.sprite = engine::ShapeAtlas::kGlow;
+  teamParticles.sizeUnits = 1.9f;
+  teamParticles.endSizeFraction = 1.1f;
+  teamParticles.ratePerSecond = 14.0f;
+  teamParticles.lifetimeSeconds = 0.6f;
+  teamParticles.speedUnitsPerSecond = 0.15f;
+  teamParticles.localSpace = true;
+  teamParticles.sortingOrder = 5;
   team.SetActive(false);
   movement.teamIndicatorParticles = team;
   return root;
 }
 
-engine::Entity& BuildFloatingText(engine::Runtime& rt, const char* name, float lifetimeSeconds, float fontSize) {
+// A label that pops up, rises by `riseUnits` and fades out over its life.
+engine::Entity& BuildFloatingText(engine::Runtime& rt, const char* name, float lifetimeSeconds, float fontSize, float riseUnits) {
   engine::Entity& root = rt.CreateEntity(name);
   auto& label = root.AddComponent<engine::TextLabel>();
   label.fontSize = fontSize;
-  label.sortingOrder = 50;
+  label.sortingOrder = 60;
+  label.outlineFraction = kTextRimFraction;
+  label.minHeightFraction = kReadableTextFraction;
+  auto& animator = root.AddComponent<engine::Animator>();
+  auto& show = animator.AddState("Show", lifetimeSeconds);
+  show.tracks.push_back({"", engine::TrackProperty::MoveY, {{0.0f, 0.0f}, {lifetimeSeconds, riseUnits}}});
+  show.tracks.push_back({"", engine::TrackProperty::Scale, {{0.0f, 0.4f}, {0.12f, 1.3f}, {0.25f, 1.0f}}});
+  show.tracks.push_back({"", engine::TrackProperty::Alpha, {{lifetimeSeconds * 0.6f, 1.0f}, {lifetimeSeconds, 0.0f}}});
   root.AddComponent<WaitAndDestroy>().timeToWait = lifetimeSeconds;
   return root;
 }
 
-engine::Entity& BuildBurst(engine::Runtime& rt, const char* name, int count, float speed) {
-  engine::Entity& root = rt.CreateEntity(name);
+// The paint burst of a catch: blobs in the victim's colour (the character
+// tints them) that fly out and drop, and a small shake of the view.
+engine::Entity& BuildPaintBurst(engine::Runtime& rt) {
+  engine::Entity& root = rt.CreateEntity(kHitParticlesTemplate);
   auto& particles = root.AddComponent<engine::ParticleSystem>();
-  particles.burstCount = count;
+  particles.burstCount = 30;
   particles.ratePerSecond = 0.0f;
   particles.loop = false;
-  particles.speedUnitsPerSecond = speed;
-  particles.lifetimeSeconds = 0.8f;
+  particles.speedUnitsPerSecond = 6.0f;
+  particles.lifetimeSeconds = 0.75f;
+  particles.sizeUnits = 0.34f;
+  particles.endSizeFraction = 0.5f;
+  particles.gravityUnitsPerSecondSquared = 9.0f;
+  particles.sortingOrder = 30;
+  root.AddComponent<ShakeCameraOnStart>();
+  root.AddComponent<WaitAndDestroy>().timeToWait = 1.0f;
+  return root;
+}
+
+// The removal of a caught character: a puff of light and a ring that
+// spreads and fades.
+engine::Entity& BuildRemovalEffect(engine::Runtime& rt) {
+  engine::Entity& root = rt.CreateEntity(kDeathParticlesTemplate);
+  auto& particles = root.AddComponent<engine::ParticleSystem>();
+  particles.burstCount = 14;
+  particles.ratePerSecond = 0.0f;
+  particles.loop = false;
+  particles.sprite = engine::ShapeAtlas::kGlow;
+  particles.speedUnitsPerSecond = 1.6f;
+  particles.lifetimeSeconds = 0.6f;
+  particles.sizeUnits = 0.7f;
+  particles.endSizeFraction = 1.4f;
+  particles.startColor = {1.0f, 1.0f, 1.0f, 0.8f};
+  particles.sortingOrder = 30;
+  engine::Entity& ring = Child(rt, root, "Ring", {0.0f, 0.0f});
+  auto& sprite = ring.AddComponent<engine::SpriteRenderer>();
+  sprite.image = engine::ShapeAtlas::kRing;
+  sprite.size = {1.0f, 1.0f};
+  sprite.sortingOrder = 31;
+  auto& animator = ring.AddComponent<engine::Animator>();
+  auto& spread = animator.AddState("Spread", 0.5f);
+  spread.tracks.push_back({"", engine::TrackProperty::Scale, {{0.0f, 0.5f}, {0.5f, 2.4f}}});
+  spread.tracks.push_back({"", engine::TrackProperty::Alpha, {{0.0f, 0.9f}, {0.5f, 0.0f}}});
   root.AddComponent<WaitAndDestroy>().timeToWait = 1.0f;
   return root;
 }
@@ -147,14 +199,14 @@ void SetUpLayers(engine::Runtime& runtime) {
 
 void RegisterCharacterTemplates(engine::Runtime& runtime) {
   runtime.RegisterTemplate(kPlayerTemplate, BuildCharacter);
-  runtime.RegisterTemplate(kSpawnTextTemplate,
-                           [](engine::Runtime& rt) -> engine::Entity& { return BuildFloatingText(rt, kSpawnTextTemplate, 1.5f, 0.7f); });
-  runtime.RegisterTemplate(kPlusScoreTemplate,
-                           [](engine::Runtime& rt) -> engine::Entity& { return BuildFloatingText(rt, kPlusScoreTemplate, 1.0f, 0.8f); });
-  runtime.RegisterTemplate(kHitParticlesTemplate,
-                           [](engine::Runtime& rt) -> engine::Entity& { return BuildBurst(rt, kHitParticlesTemplate, 24, 4.0f); });
-  runtime.RegisterTemplate(kDeathParticlesTemplate,
-                           [](engine::Runtime& rt) -> engine::Entity& { return BuildBurst(rt, kDeathParticlesTemplate, 12, 2.0f); });
+  runtime.RegisterTemplate(kSpawnTextTemplate, [](engine::Runtime& rt) -> engine::Entity& {
+    return BuildFloatingText(rt, kSpawnTextTemplate, 1.5f, 1.0f, 0.9f);
+  });
+  runtime.RegisterTemplate(kPlusScoreTemplate, [](engine::Runtime& rt) -> engine::Entity& {
+    return BuildFloatingText(rt, kPlusScoreTemplate, 1.0f, 1.1f, 1.6f);
+  });
+  runtime.RegisterTemplate(kHitParticlesTemplate, BuildPaintBurst);
+  runtime.RegisterTemplate(kDeathParticlesTemplate, BuildRemovalEffect);
 }
 
 }  // namespace game::content

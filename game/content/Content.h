@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Math.h"
+
 namespace engine {
 class Entity;
 class Runtime;
@@ -22,6 +24,9 @@ void SetUpLayers(engine::Runtime& runtime);
 
 // The character and its effect templates.
 void RegisterCharacterTemplates(engine::Runtime& runtime);
+
+// The factory colours of the ten seats, seat 0 first.
+std::vector<engine::Color> SeatColors();
 
 // The registries that live across scenes (settings, colours, statistics).
 // Later copies remove themselves, so every scene may carry them.

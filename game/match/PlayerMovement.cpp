@@ -279,7 +279,15 @@ engine::Routine PlayerMovement::WaitAndKillThisPlayer(engine::Ref<engine::Entity
   }
   currentSpeed = 0.0f;
   canMove = true;
-  if (!playerHitParticles.empty()) rt.Instantiate(playerHitParticles, transform().Position(), 0.0f);
+  if (!playerHitParticles.empty()) {
+    if (engine::Entity* burst = rt.Instantiate(playerHitParticles, transform().Position(), 0.0f)) {
+      // The paint takes the victim's colour.
+      const PlayerColor* color = entity().GetComponent<PlayerColor>();
+      for (auto* paint : burst->GetComponentsInChildren<engine::ParticleSystem>()) {
+        paint->startColor = color ? color->myColor : engine::Color::White();
+      }
+    }
+  }
   for (PlayerControlButton* button : rt.FindAll<PlayerControlButton>()) {
     if (button->controlID == playerID) button->DeactivateButton();
   }
