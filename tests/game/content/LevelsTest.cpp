@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/input/SeatButton.h"
+#include "engine/input/SeatRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextLabel.h"
+#include "engine/ui/Image.h"
+#include "game/content/Content.h"
+#include "game/content/HeadlessMatch.h"
+#include "game/match/DeathManager.h"
+#include "game/match/PauseControl.h"
+#include "game/match/PlayerControlButton.h"
+#include "game/match/PlayerCountManager.h"
+
+namespace game::content {
+namespace {
+
+constexpr float kFrameSeconds = 0.02f;
+
+struct Level {
+  engine::Runtime rt;
+  Level() {
+    rt.log().SetEchoToStderr(false);
+    rt.random().Seed(11);
+    RegisterLevels(rt);
+    rt.LoadSceneNow(LevelSceneName("hall"));
+    PlayerCountManager::instance->playerCount = 3;
+  }
+  void Key(engine::Key key) {
+    engine::InputEvent e;
+    e.kind = engine::InputEvent::Kind::KeyDown;
+    e.key = key;
+    rt.input().Push(e);
+    rt.Step(kFrameSeconds);
+  }
+};
+
+TEST(Level, TheCameraHoldsEveryArenaPartAndTheArenaIsDrawnAsTheStaticBackground) {
+  Level level;
+  const engine::Camera* camera = level.rt.FindFirst<engine::Camera>();
+  ASSERT_NE(camera, nullptr);
+  for (engine::Entity* part : level.rt.FindWithTag("Arena")) {
+    const auto* sprite = part->GetComponent<engine::SpriteRenderer>();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_TRUE(sprite->isStatic) << part->name;
+    const engine::Vec2 c = part->transform().Position().xy();
+    EXPECT_GE(c.x - sprite->size.x / 2, camera->boundsMin.x) << part->name;
+    EXPECT_LE(c.x + sprite->size.x / 2, camera->boundsMax.x) << part->name;
+    EXPECT_GE(c.y - sprite->size.y / 2, camera->boundsMin.y) << part->name;
+    EXPECT_LE(c.y + sprite->size.y / 2, camera->boundsMax.y) << part->name;
+  }
+}
+
+TEST(Level, EachHumanSeatShowsItsButtonWithItsLabelAndKeyAndAPadShowsInstead) {
+  Level level;
+  ASSERT_TRUE(level.rt.StepUntil([&] { return InitialSpawnFinished(level.rt); }, 5.0f, kFrameSeconds));
+  EXPECT_EQ(level.rt.seats().HumanSeats(), 3);
+  int seatButtons = 0;
+  for (PlayerControlButton* button : level.rt.FindAll<PlayerControlButton>()) {
+    ++seatButtons;
+    const int seat = button->controlID;
+    EXPECT_EQ(button->entity().GetComponent<engine::SeatButton>()->seat, seat);
+    const bool human = seat < 3;
+    EXPECT_EQ(button->entity().GetComponent<engine::Image>()->IsEnabled(), human) << seat;
+    std::vector<engine::TextLabel*> labels = button->entity().GetComponentsInChildren<engine::TextLabel>(false);
+    if (!human) {
+      EXPECT_TRUE(labels.empty()) << "a bot seat prints nothing: " << seat;
+      continue;
+    }
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0]->text, "P" + std::to_string(seat + 1));
+    EXPECT_EQ(labels[1]->text, engine::KeyName(engine::SeatRegistry::DefaultKeys()[static_cast<size_t>(seat)]));
+  }
+  EXPECT_EQ(seatButtons, 10);
+
+  level.rt.seats().Connect({engine::DeviceKind::Gamepad, 1});
+  level.rt.Step(kFrameSeconds);
+  for (PlayerControlButton* button : level.rt.FindAll<PlayerControlButton>()) {
+    if (button->controlID != 0) continue;
+    EXPECT_EQ(button->entity().GetComponentsInChildren<engine::TextLabel>(false)[1]->text, "Pad");
+  }
+}
+
+TEST(Level, EscapePausesOnlyAReleasedMatchAndResumesIt) {
+  Level level;
+  ASSERT_TRUE(level.rt.StepUntil([&] { return InitialSpawnFinished(level.rt); }, 5.0f, kFrameSeconds));
+  PauseControl* pause = level.rt.FindFirst<PauseControl>();
+  ASSERT_NE(pause, nullptr);
+  level.Key(engine::Key::Escape);
+  EXPECT_FALSE(pause->IsPausedHere()) << "the ready button still holds the match";
+  EXPECT_EQ(level.rt.time().TimeScale(), 0.0f);
+
+  ASSERT_TRUE(PressReady(level.rt));
+  level.rt.Step(kFrameSeconds);
+  level.Key(engine::Key::Escape);
+  EXPECT_TRUE(pause->IsPausedHere());
+  EXPECT_EQ(level.rt.time().TimeScale(), 0.0f);
+  EXPECT_NE(level.rt.FindByName("PausePanel"), nullptr);
+  const float clock = DeathManager::instance->timeLeft;
+  level.rt.StepFrames(50, kFrameSeconds);
+  EXPECT_EQ(DeathManager::instance->timeLeft, clock);
+
+  level.Key(engine::Key::Escape);
+  EXPECT_FALSE(pause->IsPausedHere());
+  EXPECT_EQ(level.rt.time().TimeScale(), 1.0f);
+  EXPECT_EQ(level.rt.FindByName("PausePanel"), nullptr);
+
+  // Another window takes the focus: the match pauses.
+  engine::InputEvent lost;
+  lost.kind = engine::InputEvent::Kind::FocusLost;
+  level.rt.input().Push(lost);
+  level.rt.Step(kFrameSeconds);
+  EXPECT_TRUE(pause->IsPausedHere());
+}
+
+}  // namespace
+}  // namespace game::content
