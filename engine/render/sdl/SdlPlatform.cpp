@@ -47,7 +47,13 @@ bool SdlPlatform::Open(const WindowOptions& options, std::string* error) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  if (options.software) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  if (options.software) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // The software renderer's picture goes to the window as it is, not
+    // through a GPU renderer (which on a virtual display is itself a
+    // software rasteriser, and costs as much again).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
     if (error) *error = std::string("no display: ") + SDL_GetError();
     return false;

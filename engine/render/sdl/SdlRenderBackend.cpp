@@ -22,15 +22,25 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
   return std::chrono::duration<double>(b - a).count();
 }
 
+// Software renderers scale with blending and tinting through temporary
+// surfaces when asked for linear filtering, at a cost of several
+// milliseconds a frame; the atlas keeps copies close to every drawn size, so
+// nearest sampling looks as good there.
+SDL_ScaleMode ScaleModeFor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) return SDL_ScaleModeNearest;
+  return SDL_ScaleModeLinear;
+}
+
 }  // namespace
 
 SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, std::filesystem::path fontFile)
-    : renderer_(renderer), text_(renderer, std::move(fontFile)), drawer_(atlas_) {
+    : renderer_(renderer), text_(renderer, std::move(fontFile), ScaleModeFor(renderer)), drawer_(atlas_) {
   atlasTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, atlas_.Width(), atlas_.Height());
   if (atlasTexture_) {
     SDL_UpdateTexture(atlasTexture_, nullptr, atlas_.Pixels().data(), atlas_.Width() * 4);
     SDL_SetTextureBlendMode(atlasTexture_, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(atlasTexture_, SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(atlasTexture_, ScaleModeFor(renderer_));
   }
 }
 
@@ -65,6 +75,7 @@ void SdlRenderBackend::Render(Runtime& runtime) {
     drawer_.InvalidateBackground();
   }
   drawer_.Build(runtime, screen, text_, frame_);
+  lastBuildSeconds_ = Seconds(start, std::chrono::steady_clock::now());
   const Color c = frame_.clearColor;
   if (backgroundTexture_) {
     if (frame_.backgroundUpdate != SceneDrawer::BackgroundUpdate::Keep) {

@@ -37,6 +37,8 @@ class SdlRenderBackend : public RenderBackend {
   // present includes any wait for the display).
   double LastDrawSeconds() const { return lastDrawSeconds_; }
   double LastPresentSeconds() const { return lastPresentSeconds_; }
+  // Of the drawing, the part spent building the frame's triangles.
+  double LastBuildSeconds() const { return lastBuildSeconds_; }
   size_t LastBatchCount() const { return lastBatches_; }
   size_t LastTriangleCount() const { return lastTriangles_; }
   // Present after drawing (on by default); off, the caller presents.
@@ -58,6 +60,7 @@ class SdlRenderBackend : public RenderBackend {
   std::optional<std::filesystem::path> screenshot_;
   double lastDrawSeconds_ = 0.0;
   double lastPresentSeconds_ = 0.0;
+  double lastBuildSeconds_ = 0.0;
   size_t lastBatches_ = 0;
   size_t lastTriangles_ = 0;
   bool present_ = true;

@@ -15,8 +15,8 @@ constexpr int kMaxPixelSize = 1024;
 
 std::filesystem::path SdlText::DefaultFontFile() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"; }
 
-SdlText::SdlText(SDL_Renderer* renderer, std::filesystem::path fontFile)
-    : renderer_(renderer), fontFile_(std::move(fontFile)) {
+SdlText::SdlText(SDL_Renderer* renderer, std::filesystem::path fontFile, SDL_ScaleMode scaleMode)
+    : renderer_(renderer), scaleMode_(scaleMode), fontFile_(std::move(fontFile)) {
   if (TTF_WasInit() == 0 && TTF_Init() != 0) {
     std::fprintf(stderr, "error: text cannot be drawn: %s\n", TTF_GetError());
     return;
@@ -82,7 +82,7 @@ SdlText::Texture SdlText::Get(const std::string& text, int pixelSize, int outlin
   SDL_FreeSurface(result);
   if (!texture) return {};
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  SDL_SetTextureScaleMode(texture, scaleMode_);
   byId_[entry.id] = texture;
   cache_[key] = entry;
   return {entry.id, entry.width, entry.height};

@@ -22,7 +22,7 @@ class SdlText : public TextSource {
  public:
   // The renderer must outlive this cache. An unreadable font file leaves
   // every string empty (an error line says so once).
-  SdlText(SDL_Renderer* renderer, std::filesystem::path fontFile);
+  SdlText(SDL_Renderer* renderer, std::filesystem::path fontFile, SDL_ScaleMode scaleMode = SDL_ScaleModeLinear);
   ~SdlText() override;
   SdlText(const SdlText&) = delete;
   SdlText& operator=(const SdlText&) = delete;
@@ -48,6 +48,7 @@ class SdlText : public TextSource {
   };
 
   SDL_Renderer* renderer_ = nullptr;  // not owned
+  SDL_ScaleMode scaleMode_ = SDL_ScaleModeLinear;
   std::filesystem::path fontFile_;
   bool fontLoaded_ = false;
   std::map<int, TTF_Font*> fonts_;  // by pixel size; owned
