@@ -243,7 +243,25 @@ void SceneDrawer::QuadUv(const Vec2 corners[4], Vec2 uv0, Vec2 uv1, Color color)
   // Corners run bottom left, bottom right, top right, top left in the
   // shape's own axes; uv0 is the picture's top left, uv1 its bottom right.
   const Vec2 uvs[4] = {{uv0.x, uv1.y}, {uv1.x, uv1.y}, {uv1.x, uv0.y}, {uv0.x, uv0.y}};
-  for (int i = 0; i < 4; ++i) list_->vertices.push_back({corners[i], r, g, b, a, uvs[i]});
+  // An upright quad goes out as top left, top right, bottom right, bottom
+  // left on the screen: software renderers draw a quad in that order as one
+  // copy of a rect, several times faster than two triangles.
+  int first = 3;
+  int step = -1;
+  const bool upright = corners[0].y == corners[1].y && corners[1].x == corners[2].x && corners[2].y == corners[3].y &&
+                       corners[3].x == corners[0].x;
+  if (upright) {
+    first = 0;
+    for (int i = 1; i < 4; ++i) {
+      if (corners[i].x <= corners[first].x && corners[i].y <= corners[first].y) first = i;
+    }
+    // Clockwise on the screen (y down): the next corner is to the right.
+    step = corners[(first + 1) % 4].x > corners[first].x ? 1 : -1;
+  }
+  for (int k = 0; k < 4; ++k) {
+    const int i = ((first + step * k) % 4 + 4) % 4;
+    list_->vertices.push_back({corners[i], r, g, b, a, uvs[i]});
+  }
   const int idx[6] = {0, 1, 2, 0, 2, 3};
   for (int i : idx) list_->indices.push_back(base + i);
 }
@@ -270,19 +288,50 @@ void SceneDrawer::NineSlice(const Affine& toPixels, Vec2 half, float corner, Col
   const float us[4] = {static_cast<float>(disc.x), mu, mu, static_cast<float>(disc.x + disc.w)};
   // Texture rows run top down, the shape's y up.
   const float vs[4] = {static_cast<float>(disc.y + disc.h), mv, mv, static_cast<float>(disc.y)};
-  const int base = static_cast<int>(list_->vertices.size());
-  const uint8_t r = Channel(color.r), g = Channel(color.g), b = Channel(color.b), a = Channel(color.a);
-  for (int j = 0; j < 4; ++j) {
-    for (int i = 0; i < 4; ++i) {
-      list_->vertices.push_back({toPixels.Apply({xs[i], ys[j]}), r, g, b, a, AtlasUv(us[i], vs[j])});
-    }
-  }
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) {
-      const int q = base + j * 4 + i;
-      const int idx[6] = {q, q + 1, q + 5, q, q + 5, q + 4};
-      for (int k : idx) list_->indices.push_back(k);
+      if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+      const Vec2 c[4] = {toPixels.Apply({xs[i], ys[j]}), toPixels.Apply({xs[i + 1], ys[j]}), toPixels.Apply({xs[i + 1], ys[j + 1]}),
+                         toPixels.Apply({xs[i], ys[j + 1]})};
+      QuadUv(c, AtlasUv(us[i], vs[j + 1]), AtlasUv(us[i + 1], vs[j]), color);
     }
+  }
+}
+
+void SceneDrawer::NineSliceBorder(const Affine& px, Vec2 half, float corner, float width, Color color) {
+  corner = std::clamp(corner, 0.0f, std::min(half.x, half.y));
+  const Vec2 o{half.x + width, half.y + width};
+  const float r = corner + width;
+  const AtlasRegion& disc = atlas_.Pick(ShapeAtlas::kDisc, 2.0f * r);
+  const float x0 = static_cast<float>(disc.x), x1 = static_cast<float>(disc.x + disc.w);
+  const float y0 = static_cast<float>(disc.y), y1 = static_cast<float>(disc.y + disc.h);
+  const float mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+  // Corners: quarter discs of the outer radius, each from its own quarter
+  // of the disc (texture rows run down, the box's y up).
+  struct CornerQuad {
+    Vec2 lo, hi;
+    Vec2 uvLo, uvHi;  // texture top left and bottom right, in pixels
+  };
+  const CornerQuad corners[4] = {
+      {{-o.x, -o.y}, {-o.x + r, -o.y + r}, {x0, my}, {mx, y1}},
+      {{o.x - r, -o.y}, {o.x, -o.y + r}, {mx, my}, {x1, y1}},
+      {{o.x - r, o.y - r}, {o.x, o.y}, {mx, y0}, {x1, my}},
+      {{-o.x, o.y - r}, {-o.x + r, o.y}, {x0, y0}, {mx, my}},
+  };
+  for (const CornerQuad& q : corners) {
+    const Vec2 c[4] = {px.Apply({q.lo.x, q.lo.y}), px.Apply({q.hi.x, q.lo.y}), px.Apply({q.hi.x, q.hi.y}), px.Apply({q.lo.x, q.hi.y})};
+    QuadUv(c, AtlasUv(q.uvLo.x, q.uvLo.y), AtlasUv(q.uvHi.x, q.uvHi.y), color);
+  }
+  const Vec2 strips[4][2] = {
+      {{-o.x + r, -o.y}, {o.x - r, -half.y}},
+      {{-o.x + r, half.y}, {o.x - r, o.y}},
+      {{-o.x, -o.y + r}, {-half.x, o.y - r}},
+      {{half.x, -o.y + r}, {o.x, o.y - r}},
+  };
+  for (const auto& st : strips) {
+    if (st[1].x <= st[0].x || st[1].y <= st[0].y) continue;
+    const Vec2 c[4] = {px.Apply({st[0].x, st[0].y}), px.Apply({st[1].x, st[0].y}), px.Apply({st[1].x, st[1].y}), px.Apply({st[0].x, st[1].y})};
+    Quad(c, atlas_.White(), color);
   }
 }
 
@@ -535,7 +584,13 @@ void SceneDrawer::DrawImage(const Image& image, const Visit& v) {
   if (image.outlinePoints > 0.0f) {
     Color outline = image.outlineColor;
     outline.a *= v.alpha;
-    shape(box.half, image.outlinePoints * s, outline);
+    if (image.image.empty()) {
+      // Only the rim: the rounded corners and four thin strips, not a whole
+      // box under the fill (software renderers pay for every pixel).
+      NineSliceBorder(frame, box.half, corner, image.outlinePoints * s, outline);
+    } else {
+      shape(box.half, image.outlinePoints * s, outline);
+    }
   }
   shape(box.half, 0.0f, color);
   if (const auto* toggle = dynamic_cast<const Toggle*>(control)) {

@@ -94,6 +94,8 @@ class SceneDrawer {
   void Quad(const Vec2 corners[4], const AtlasRegion& region, Color color);
   void QuadUv(const Vec2 corners[4], Vec2 uv0, Vec2 uv1, Color color);
   void NineSlice(const Affine& toPixels, Vec2 halfSize, float corner, Color color);
+  // The rim of `width` round a rounded box of half size `halfSize`.
+  void NineSliceBorder(const Affine& toPixels, Vec2 halfSize, float corner, float width, Color color);
   void ShapeInto(const SpriteRenderer& s, const Affine& toPixels, Vec2 halfSize, float grow, Color color, int frame);
   void Sort(DrawList& list, std::vector<Item>& items);
   Vec2 AtlasUv(float x, float y) const;

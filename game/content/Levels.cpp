@@ -109,7 +109,9 @@ engine::Image& Plate(engine::Entity& e, Vec2 at, Vec2 size, Vec2 anchor, engine:
   image.rect = {at, size, anchor};
   image.color = color;
   image.sortingOrder = order;
-  image.outlinePoints = 4.0f;
+  // A dark rim only where the plate is light; a dark plate needs none.
+  const bool light = color.r + color.g + color.b > 1.0f;
+  image.outlinePoints = light ? 4.0f : 0.0f;
   image.outlineColor = kEdgeColor;
   return image;
 }
@@ -215,7 +217,6 @@ engine::Entity& BuildReadyButton(engine::Runtime& rt) {
   Label(e, centre + Vec2{0.0f, 22.0f}, engine::anchors::kCenter, 104.0f, "Ready?", 91);
   auto& plate = Plate(e, centre, {640.0f, 250.0f}, engine::anchors::kCenter, kPlateColor, 90);
   plate.cornerPoints = 40.0f;
-  plate.outlinePoints = 6.0f;
   engine::Entity& hint = Node(rt, "ReadyHint", &e);
   Label(hint, centre + Vec2{0.0f, -70.0f}, engine::anchors::kCenter, 36.0f, "click, Enter, or a pad's A", 91).color = {0.85f, 0.88f, 1.0f, 1.0f};
   auto& animator = e.AddComponent<engine::Animator>();

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <vector>
 
 #include "engine/ui/UiSystem.h"
 
@@ -36,9 +37,17 @@ SDL_ScaleMode ScaleModeFor(SDL_Renderer* renderer) {
 
 SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, std::filesystem::path fontFile)
     : renderer_(renderer), text_(renderer, std::move(fontFile), ScaleModeFor(renderer)), drawer_(atlas_) {
-  atlasTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, atlas_.Width(), atlas_.Height());
+  // In the window's own pixel order, so software blits need no conversion,
+  // and streaming, which software renderers never run-length encode.
+  atlasTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, atlas_.Width(), atlas_.Height());
   if (atlasTexture_) {
-    SDL_UpdateTexture(atlasTexture_, nullptr, atlas_.Pixels().data(), atlas_.Width() * 4);
+    std::vector<Uint32> argb(static_cast<size_t>(atlas_.Width()) * atlas_.Height());
+    const std::vector<uint8_t>& rgba = atlas_.Pixels();
+    for (size_t i = 0; i < argb.size(); ++i) {
+      argb[i] = static_cast<Uint32>(rgba[i * 4 + 3]) << 24 | static_cast<Uint32>(rgba[i * 4]) << 16 |
+                static_cast<Uint32>(rgba[i * 4 + 1]) << 8 | rgba[i * 4 + 2];
+    }
+    SDL_UpdateTexture(atlasTexture_, nullptr, argb.data(), atlas_.Width() * 4);
     SDL_SetTextureBlendMode(atlasTexture_, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(atlasTexture_, ScaleModeFor(renderer_));
   }

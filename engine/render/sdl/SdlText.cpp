@@ -77,9 +77,16 @@ SdlText::Texture SdlText::Get(const std::string& text, int pixelSize, int outlin
       result = rim;
     }
   }
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, result);
-  Entry entry{nextId_++, texture, result->w, result->h, frame_};
+  // A streaming texture in the window's pixel order: software renderers
+  // run-length encode static ones, which makes every tinted draw of them
+  // slow.
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(result, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(result);
+  if (!argb) return {};
+  SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, argb->w, argb->h);
+  Entry entry{nextId_++, texture, argb->w, argb->h, frame_};
+  if (texture) SDL_UpdateTexture(texture, nullptr, argb->pixels, argb->pitch);
+  SDL_FreeSurface(argb);
   if (!texture) return {};
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, scaleMode_);

@@ -141,12 +141,19 @@ TEST(SceneDrawer, TextIsDrawnUprightNeverBelowItsFloorAndOverTheWorldOnTheOverla
   EXPECT_EQ(f.frame.scene.batches[1].texture, kAtlasTexture);
   EXPECT_EQ(f.frame.scene.batches[2].texture, 7);
   EXPECT_EQ(f.text.lastPixelSize, 25);  // 48 points on a window 1000 wide
-  // Upright: the first corner (bottom left) is below and left of the third.
-  const DrawVertex& a = f.frame.scene.vertices[static_cast<size_t>(f.frame.scene.indices[0])];
-  const DrawVertex& c = f.frame.scene.vertices[static_cast<size_t>(f.frame.scene.indices[2])];
-  EXPECT_LT(a.position.x, c.position.x);
-  EXPECT_GT(a.position.y, c.position.y);
-  EXPECT_NEAR(a.position.y - c.position.y, 40.0f, 0.5f);  // 4 % of 1000 pixels
+  // Upright although its entity is upside down: the picture's top left
+  // corner is the top left one on the screen, 40 pixels (4 % of 1000)
+  // above its bottom right.
+  Vec2 topLeft, bottomRight;
+  for (int k = 0; k < 6; ++k) {
+    const DrawVertex& v = f.frame.scene.vertices[static_cast<size_t>(f.frame.scene.indices[static_cast<size_t>(k)])];
+    if (v.uv.x == 0.0f && v.uv.y == 0.0f) topLeft = v.position;
+    if (v.uv.x == 1.0f && v.uv.y == 1.0f) bottomRight = v.position;
+  }
+  EXPECT_LT(topLeft.x, bottomRight.x);
+  EXPECT_NEAR(bottomRight.y - topLeft.y, 40.0f, 0.5f);
+  // And as a software renderer draws fastest: top left first, clockwise.
+  EXPECT_EQ(f.frame.scene.vertices[static_cast<size_t>(f.frame.scene.indices[0])].position, topLeft);
 }
 
 TEST(SceneDrawer, ParticlesBurstOnceAndDieWithTheirLifetimeOnTheGamesScaledTime) {
