@@ -33,6 +33,8 @@ constexpr float kCatchAreaOffsetUnits = 0.55f;
 constexpr float kCatchAreaRadiusUnits = 0.3f;
 constexpr float kRunSpeedUnitsPerSecond = 5.0f;
 constexpr float kGravityUnitsPerSecondSquared = 25.0f;
+// Labels over a character start this far above its centre.
+constexpr float kAboveHeadUnits = 0.9f;
 
 engine::Entity& Child(engine::Runtime& rt, engine::Entity& parent, const char* name, engine::Vec2 localPosition) {
   engine::Entity& child = rt.CreateEntity(name);
@@ -123,7 +125,8 @@ engine::Entity& BuildFloatingText(engine::Runtime& rt, const char* name, float l
   label.minHeightFraction = kReadableTextFraction;
   auto& animator = root.AddComponent<engine::Animator>();
   auto& show = animator.AddState("Show", lifetimeSeconds);
-  show.tracks.push_back({"", engine::TrackProperty::MoveY, {{0.0f, 0.0f}, {lifetimeSeconds, riseUnits}}});
+  // From just above the character's head, so it never hides the character.
+  show.tracks.push_back({"", engine::TrackProperty::MoveY, {{0.0f, kAboveHeadUnits}, {lifetimeSeconds, kAboveHeadUnits + riseUnits}}});
   show.tracks.push_back({"", engine::TrackProperty::Scale, {{0.0f, 0.4f}, {0.12f, 1.3f}, {0.25f, 1.0f}}});
   show.tracks.push_back({"", engine::TrackProperty::Alpha, {{lifetimeSeconds * 0.6f, 1.0f}, {lifetimeSeconds, 0.0f}}});
   root.AddComponent<WaitAndDestroy>().timeToWait = lifetimeSeconds;

@@ -69,6 +69,7 @@ const Vec2 kScoreOffset{62.0f, 0.0f};
 constexpr float kClockPoints = 60.0f;
 constexpr float kLastSecondsPoints = 150.0f;
 constexpr float kRim = kTextRimFraction;
+constexpr float kMinTextFraction = 0.031f;
 const engine::Color kPlateColor{0.09f, 0.10f, 0.15f, 0.88f};
 const engine::Color kEdgeColor{0.03f, 0.03f, 0.05f, 1.0f};
 const engine::Color kBackgroundColor{0.075f, 0.08f, 0.125f, 1.0f};
@@ -101,6 +102,8 @@ engine::TextLabel& Label(engine::Entity& e, Vec2 at, Vec2 anchor, float points, 
   label.text = text;
   label.outlineFraction = kRim;
   label.sortingOrder = order;
+  // Readable from the couch on any window shape.
+  label.minHeightFraction = kMinTextFraction;
   return label;
 }
 

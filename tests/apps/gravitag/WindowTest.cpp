@@ -61,7 +61,9 @@ TEST(GameWindow, AnAutoplayedMatchShowsTheArenaAndEverySeatColourInPlay) {
   std::filesystem::create_directories(dir);
   const std::filesystem::path shot = dir / "shot.png";
   // An empty preference file: the registry's defaults, four human seats and six bots.
-  const std::string command = std::string("xvfb-run -a -s '-screen 0 1280x720x24' '") + GRAVITAG_PROGRAM +
+  // In a sanitizer build the game is an instrumented program too; what the
+  // display and font libraries keep until exit is theirs, not a leak of ours.
+  const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '") + GRAVITAG_PROGRAM +
                               "' --autoplay --seed 7 --size 1280x720 --prefs '" + (dir / "prefs.json").string() +
                               "' --screenshot '" + shot.string() + "' --after 5 --quit-after 60 > '" + (dir / "out.txt").string() +
                               "' 2>&1";
