@@ -103,11 +103,14 @@ engine::Entity& BuildCharacter(engine::Runtime& rt) {
   engine::Entity& team = Child(rt, root, "TeamIndicator", {0.0f, 0.0f});
   auto& teamParticles = team.AddComponent<engine::ParticleSystem>();
   teamParticles.sprite = engine::ShapeAtlas::kGlow;
-  teamParticles.sizeUnits = 1.9f;
-  teamParticles.endSizeFraction = 1.1f;
-  teamParticles.ratePerSecond = 14.0f;
-  teamParticles.lifetimeSeconds = 0.6f;
-  teamParticles.speedUnitsPerSecond = 0.15f;
+  // Faint each (the character sets alpha 0.15), they overlap into a halo
+  // that tells the teams apart at a glance.
+  teamParticles.sizeUnits = 1.7f;
+  teamParticles.endSizeFraction = 1.2f;
+  teamParticles.ratePerSecond = 40.0f;
+  teamParticles.lifetimeSeconds = 0.5f;
+  teamParticles.speedUnitsPerSecond = 0.2f;
+  teamParticles.emitRadiusUnits = 0.25f;
   teamParticles.localSpace = true;
   teamParticles.sortingOrder = 5;
   team.SetActive(false);
