@@ -113,6 +113,7 @@ void SceneDrawer::Build(Runtime& runtime, const ScreenView& screen, TextSource& 
 
   offsets_.clear();
   frameBackgroundKeys_.clear();
+  frameBackgroundEntities_.clear();
   frame.scene.Clear();
   sceneList_ = &frame.scene;
   scratchBackground_.Clear();
@@ -142,8 +143,21 @@ void SceneDrawer::Build(Runtime& runtime, const ScreenView& screen, TextSource& 
     firstNew = backgroundKeys_.size();
   } else {
     frame.backgroundUpdate = BackgroundUpdate::Rebuild;
+    // A sprite said to be static that changed after all (a part of the
+    // arena that turns) is drawn with the moving ones from now on, so the
+    // background is not redrawn every frame.
+    for (size_t i = 0; i < std::min(frameBackgroundEntities_.size(), backgroundEntities_.size()); ++i) {
+      if (frameBackgroundEntities_[i] == backgroundEntities_[i] && frameBackgroundKeys_[i] != backgroundKeys_[i]) {
+        if (Entity* moved = backgroundEntities_[i].get()) movingStatics_.insert(moved);
+      }
+    }
   }
   backgroundKeys_ = frameBackgroundKeys_;
+  backgroundEntities_ = frameBackgroundEntities_;
+  std::erase_if(movingStatics_, [&](const Entity* e) {
+    return std::none_of(runtime.Entities().begin(), runtime.Entities().end(),
+                        [e](const std::unique_ptr<Entity>& live) { return live.get() == e && live->IsAlive(); });
+  });
   backgroundPixelsPerUnit_ = ppu;
   backgroundOrigin_ = origin;
   frame.background.Clear();
@@ -380,9 +394,10 @@ void SceneDrawer::ShapeInto(const SpriteRenderer& s, const Affine& px, Vec2 half
 void SceneDrawer::DrawSprite(const SpriteRenderer& s, const Visit& v, Entity& e) {
   Color color = Mul(s.color, v.tint);
   color.a *= v.alpha;
-  const Affine px = (s.isStatic ? stillToPixels_ : toPixels_) * v.world;
+  const bool isStatic = s.isStatic && !movingStatics_.contains(&e);
+  const Affine px = (isStatic ? stillToPixels_ : toPixels_) * v.world;
   const int frame = v.frame >= 0 ? v.frame : s.frame;
-  if (s.isStatic) {
+  if (isStatic) {
     uint64_t key = 1469598103934665603ull;
     const Entity* id = &e;
     HashBytes(key, &id, sizeof id);
@@ -392,6 +407,7 @@ void SceneDrawer::DrawSprite(const SpriteRenderer& s, const Visit& v, Entity& e)
     HashBytes(key, &s.size, sizeof s.size);
     HashBytes(key, &s.sortingOrder, sizeof s.sortingOrder);
     frameBackgroundKeys_.push_back(key);
+    frameBackgroundEntities_.emplace_back(&e);
     list_ = &scratchBackground_;
     items_ = &backgroundItems_;
   } else {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Math.h"
@@ -119,6 +120,9 @@ class SceneDrawer {
   bool drawingBackground_ = false;
   std::vector<uint64_t> backgroundKeys_;
   std::vector<uint64_t> frameBackgroundKeys_;
+  std::vector<Ref<Entity>> backgroundEntities_;       // by background sprite, as keyed
+  std::vector<Ref<Entity>> frameBackgroundEntities_;
+  std::unordered_set<const Entity*> movingStatics_;   // static sprites seen to change; live entities only
   float backgroundPixelsPerUnit_ = 0.0f;
   Vec2 backgroundOrigin_;
   std::unordered_map<const Entity*, VisualOffset> offsets_;

@@ -117,6 +117,13 @@ TEST(SceneDrawer, StaticSpritesGoIntoTheBackgroundOnceAndNewOnesAreAdded) {
   f.screen = ScreenView(800.0f, 600.0f);
   f.Build();
   EXPECT_EQ(f.frame.backgroundUpdate, SceneDrawer::BackgroundUpdate::Rebuild);
+  // The wall that moved is drawn with the moving sprites from then on, so
+  // moving it again leaves the background alone.
+  EXPECT_EQ(f.frame.background.TriangleCount(), 2u);
+  EXPECT_EQ(f.frame.scene.TriangleCount(), 4u);
+  wall.transform().localPosition.x = 3.0f;
+  f.Build();
+  EXPECT_EQ(f.frame.backgroundUpdate, SceneDrawer::BackgroundUpdate::Keep);
 }
 
 TEST(SceneDrawer, TextIsDrawnUprightNeverBelowItsFloorAndOverTheWorldOnTheOverlay) {
