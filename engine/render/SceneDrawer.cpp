@@ -373,18 +373,41 @@ void SceneDrawer::ShapeInto(const SpriteRenderer& s, const Affine& px, Vec2 half
       const AtlasRegion& white = atlas_.White();
       const Vec2 uv = AtlasUv(static_cast<float>(white.x) + 1.0f, static_cast<float>(white.y) + 1.0f);
       const int base = static_cast<int>(list_->vertices.size());
-      const uint8_t r = Channel(color.r), g = Channel(color.g), b = Channel(color.b), a = Channel(color.a);
+      const uint8_t r = Channel(color.r), g = Channel(color.g), b_ = Channel(color.b), a_ = Channel(color.a);
       for (Vec2 p : s.points) {
         const Vec2 d = p - centre;
         const float len = d.Length();
         const Vec2 grown = len > 1e-6f ? p + d * (grow / len) : p;
-        list_->vertices.push_back({px.Apply(grown), r, g, b, a, uv});
+        list_->vertices.push_back({px.Apply(grown), r, g, b_, a_, uv});
       }
-      // A fan: the game's polygons are convex.
-      for (int i = 1; i + 1 < static_cast<int>(s.points.size()); ++i) {
+      // A fan from the first corner: the game's polygons are convex or
+      // star-shaped round it (paint stains).
+      const int n = static_cast<int>(s.points.size());
+      for (int i = 1; i + 1 < n; ++i) {
         list_->indices.push_back(base);
         list_->indices.push_back(base + i);
         list_->indices.push_back(base + i + 1);
+      }
+      // Renderers do not smooth the edges of triangles: a strip one pixel
+      // wide along each edge fades from the shape's colour to nothing.
+      float area = 0.0f;
+      for (int i = 0; i < n; ++i) area += Cross(s.points[static_cast<size_t>(i)], s.points[static_cast<size_t>((i + 1) % n)]);
+      // The winding on the screen: the shape's, turned over by the view's
+      // y flip and any mirroring of the entity.
+      const float det = px.a * px.d - px.b * px.c;
+      const bool counterClockwiseOnScreen = (area >= 0.0f) == (det >= 0.0f);
+      for (int i = 0; i < n; ++i) {
+        const Vec2 a = list_->vertices[static_cast<size_t>(base + i)].position;
+        const Vec2 b = list_->vertices[static_cast<size_t>(base + (i + 1) % n)].position;
+        const Vec2 d = (b - a).Normalized();
+        const Vec2 normal = counterClockwiseOnScreen ? Vec2{d.y, -d.x} : Vec2{-d.y, d.x};
+        const int e = static_cast<int>(list_->vertices.size());
+        list_->vertices.push_back({a, r, g, b_, a_, uv});
+        list_->vertices.push_back({b, r, g, b_, a_, uv});
+        list_->vertices.push_back({b + normal, r, g, b_, 0, uv});
+        list_->vertices.push_back({a + normal, r, g, b_, 0, uv});
+        const int idx[6] = {0, 1, 2, 0, 2, 3};
+        for (int k : idx) list_->indices.push_back(e + k);
       }
       break;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/Runtime.h"
@@ -193,6 +194,31 @@ TEST(SceneDrawer, ParticlesBurstOnceAndDieWithTheirLifetimeOnTheGamesScaledTime)
   e.SetActive(false);
   f.Build();
   EXPECT_TRUE(f.frame.scene.Empty());
+}
+
+TEST(SceneDrawer, PolygonEdgesFadeOutwardsOnePixelWhateverTheWindingOrMirroring) {
+  for (float mirror : {1.0f, -1.0f}) {
+    for (bool clockwise : {false, true}) {
+      DrawFixture f;
+      SpriteRenderer& s = f.Sprite("stain", {0.0f, 0.0f}, 0);
+      s.shape = SpriteShape::Polygon;
+      s.points = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+      if (clockwise) std::reverse(s.points.begin(), s.points.end());
+      s.entity().transform().localScale.y = mirror;
+      f.Build();
+      // The square spans 400..600 pixels; every faded corner lies outside it.
+      int faded = 0;
+      for (const DrawVertex& v : f.frame.scene.vertices) {
+        if (v.a != 0) continue;
+        ++faded;
+        const bool outside = v.position.x < 400.0f || v.position.x > 600.0f || v.position.y < 400.0f || v.position.y > 600.0f;
+        EXPECT_TRUE(outside) << "mirror " << mirror << " clockwise " << clockwise;
+        EXPECT_GE(v.position.x, 399.0f - 0.01f);
+        EXPECT_LE(v.position.x, 601.0f + 0.01f);
+      }
+      EXPECT_EQ(faded, 8);
+    }
+  }
 }
 
 }  // namespace
