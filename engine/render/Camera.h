@@ -5,11 +5,13 @@
 
 namespace engine {
 
-// The orthographic view of a level: the renderer fits `boundsMin`..`boundsMax`
+// The orthographic view of a level, on the entity it looks from: the
+// renderer fits `boundsMin`..`boundsMax`
 // (world units) whole into the part of the window that the margins leave
 // free, on any window shape, and fills the rest with `backgroundColor`. The
 // margins are reference-screen points (see Image.h), scaled with the overlay,
-// so the arena never runs under the seat buttons along the edges.
+// so the arena never runs under the seat buttons along the edges. Moving the
+// camera's entity away from the origin moves the view with it (a shake).
 class Camera : public Component {
  public:
   Vec2 boundsMin{-10.0f, -10.0f};

@@ -105,6 +105,12 @@ void SceneDrawer::Build(Runtime& runtime, const ScreenView& screen, TextSource& 
     const float angle = static_cast<float>(rng_ % 6283) / 1000.0f;
     shakePixels = Vec2{std::cos(angle), std::sin(angle)} * (camera->shakeUnits * fade * ppu);
   }
+  // The camera's entity may move (a shake behaviour on it): the world moves
+  // the other way on the screen.
+  if (camera) {
+    const Vec2 at = camera->entity().transform().Position().xy();
+    shakePixels += Vec2{-at.x * ppu, at.y * ppu};
+  }
   toPixels_ = stillToPixels_;
   toPixels_.t += shakePixels;
   view_ = WorldView(ppu, {0.0f, 0.0f}, origin + shakePixels);
