@@ -176,6 +176,9 @@ int main(int argc, char** argv) {
     });
   }
 
+  // The match's own lines ("trying to get unstuck", many a second) go to the
+  // log file only; the terminal keeps what start-up said.
+  runtime.log().SetEchoToStderr(false);
   const auto start = Clock::now();
   const double frameSeconds = 1.0 / kFallbackRefreshHz;
   bool screenshotAsked = false;
