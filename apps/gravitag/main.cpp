@@ -200,7 +200,13 @@ int main(int argc, char** argv) {
     } else {
       runtime.StepFromClock();
     }
-    if (screenshotAsked && !backend->ScreenshotPending()) break;
+    if (screenshotAsked && !backend->ScreenshotPending()) {
+      if (!backend->ScreenshotSaved()) {
+        std::cerr << "gravitag: the screenshot could not be written to " << *o.screenshot << "\n";
+        return 1;
+      }
+      break;
+    }
     if (o.headless && !narrator.Tell(runtime)) break;
     // Vsync paces the window; without it (a virtual display, --headless),
     // frames are held to the display's rate.

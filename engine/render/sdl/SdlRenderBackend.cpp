@@ -123,6 +123,7 @@ void SdlRenderBackend::Render(Runtime& runtime) {
 void SdlRenderBackend::SaveScreenshot(Runtime& runtime) {
   const std::filesystem::path file = *screenshot_;
   screenshot_.reset();
+  screenshotSaved_ = false;
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
@@ -135,6 +136,7 @@ void SdlRenderBackend::SaveScreenshot(Runtime& runtime) {
     runtime.log().Error("screenshot " + file.string() + " failed: " + SDL_GetError());
   } else {
     runtime.log().Info("screenshot saved to " + file.string());
+    screenshotSaved_ = true;
   }
   SDL_FreeSurface(shot);
 }

@@ -32,6 +32,8 @@ class SdlRenderBackend : public RenderBackend {
   // The last screenshot asked for has been written (or failed, with a line
   // on the log).
   bool ScreenshotPending() const { return screenshot_.has_value(); }
+  // Whether the last screenshot was written.
+  bool ScreenshotSaved() const { return screenshotSaved_; }
 
   // Seconds the last frame took to build and draw, and to present (the
   // present includes any wait for the display).
@@ -58,6 +60,7 @@ class SdlRenderBackend : public RenderBackend {
   SceneDrawer drawer_;
   SceneDrawer::Frame frame_;
   std::optional<std::filesystem::path> screenshot_;
+  bool screenshotSaved_ = false;
   double lastDrawSeconds_ = 0.0;
   double lastPresentSeconds_ = 0.0;
   double lastBuildSeconds_ = 0.0;
