@@ -101,10 +101,6 @@ class Runtime {
   // renderers that walk the scene. Valid until the next entity is created.
   const std::vector<std::unique_ptr<Entity>>& Entities() const { return entities_; }
 
-  // A request to end the program (a quit button); the game's loop reads it.
-  void RequestQuit() { quitRequested_ = true; }
-  bool QuitRequested() const { return quitRequested_; }
-
   // One frame of the given real duration, stepped by hand.
   void Step(float unscaledDtSeconds);
   void StepFrames(int frames, float unscaledDtSeconds);
@@ -113,6 +109,11 @@ class Runtime {
   bool StepUntil(const std::function<bool()>& condition, float maxSeconds, float unscaledDtSeconds);
   // One frame whose duration is the real time since the previous one.
   void StepFromClock();
+
+  // A request to end the application (a quit button); the program's frame
+  // loop reads it and stops after the frame. Nothing here stops by itself.
+  void RequestQuit() { quitRequested_ = true; }
+  bool QuitRequested() const { return quitRequested_; }
 
   Entity& CreateEntity(std::string name);
   // Takes effect at once: no more engine calls, weak handles read empty.
@@ -125,6 +126,9 @@ class Runtime {
   bool HasTemplate(std::string_view name) const;
   // The new root, or nullptr (with an error line) for an unknown template.
   Entity* Instantiate(std::string_view templateName, Vec3 position, float rotationDegrees = 0.0f);
+  // The same, keeping the placement the template's builder gave its root
+  // (an icon made to be put under a parent as it was authored).
+  Entity* Instantiate(std::string_view templateName);
 
   // Scenes keep their registration order as their build index.
   void RegisterScene(std::string name, SceneBuilder builder);
@@ -217,7 +221,6 @@ class Runtime {
   std::unique_ptr<SeatRegistry> seats_;
   std::unique_ptr<UiSystem> ui_;
   std::unique_ptr<Input> input_;
-  bool quitRequested_ = false;
 
   std::vector<std::unique_ptr<Entity>> entities_;  // creation order
   bool freeNeeded_ = false;
@@ -236,6 +239,7 @@ class Runtime {
 
   std::vector<Ref<Object>> instances_;  // by RuntimeInstance slot; never owning
 
+  bool quitRequested_ = false;
   bool clockStarted_ = false;
   std::chrono::steady_clock::time_point lastClock_;
 };

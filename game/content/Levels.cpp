@@ -12,6 +12,7 @@
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "game/behaviours/FPSCounter.h"
 #include "game/behaviours/PlayOnTextChange.h"
 #include "game/behaviours/SetValueFalse.h"
 #include "game/behaviours/ToggleOnKey.h"
@@ -288,9 +289,10 @@ void BuildPause(engine::Runtime& rt, engine::Entity& readyButton) {
   control.pausePanel = panel;
 }
 
-void BuildMatchController(engine::Runtime& rt) {
+DeathManager& BuildMatchController(engine::Runtime& rt) {
   engine::Entity& e = Node(rt, "DeathManager");
-  e.AddComponent<DeathManager>().playerTemplate = kPlayerTemplate;
+  auto& match = e.AddComponent<DeathManager>();
+  match.playerTemplate = kPlayerTemplate;
   // The clock label under the controller shows the last ten seconds, large,
   // pulsing with every second.
   engine::Entity& clock = Node(rt, "TimeLeftText", &e);
@@ -302,6 +304,7 @@ void BuildMatchController(engine::Runtime& rt) {
   pulse.nextWhenDone = "Still";
   pulse.tracks.push_back({"", TrackProperty::Scale, {Key(0.0f, 1.45f), Key(0.35f, 1.0f)}});
   clock.AddComponent<PlayOnTextChange>();
+  return match;
 }
 
 void BuildClockAndCounters(engine::Runtime& rt) {
@@ -313,6 +316,7 @@ void BuildClockAndCounters(engine::Runtime& rt) {
   engine::Entity& counter = Node(rt, "FrameTimeCounter");
   auto& label = Label(counter, {24.0f, kScreenHeight - 170.0f}, engine::anchors::kTopLeft, 34.0f, "", 250);
   label.align = engine::TextAlign::Left;
+  counter.AddComponent<FPSCounter>();
   counter.SetActive(false);
   engine::Entity& keys = Node(rt, "DebugKeys");
   keys.AddComponent<ToggleOnKey>().target = counter;
@@ -393,6 +397,7 @@ std::string LevelSceneName(const std::string& arenaName) { return "Level_" + are
 
 void RegisterLevels(engine::Runtime& runtime) {
   RegisterCharacterTemplates(runtime);
+  RegisterResultsTemplates(runtime);
   for (const std::string& arena : ArenaNames()) {
     runtime.RegisterScene(LevelSceneName(arena), [arena](engine::Runtime& rt) {
       SetUpLayers(rt);
@@ -405,7 +410,7 @@ void RegisterLevels(engine::Runtime& runtime) {
       engine::Entity& ready = BuildReadyButton(rt);
       BuildPause(rt, ready);
       BuildClockAndCounters(rt);
-      BuildMatchController(rt);
+      BuildResultsPanel(rt, BuildMatchController(rt));
     });
   }
 }
