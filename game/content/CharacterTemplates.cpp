@@ -130,7 +130,9 @@ engine::Entity& BuildFloatingText(engine::Runtime& rt, const char* name, float l
   auto& show = animator.AddState("Show", lifetimeSeconds);
   // From just above the character's head, so it never hides the character.
   show.tracks.push_back({"", engine::TrackProperty::MoveY, {{0.0f, kAboveHeadUnits}, {lifetimeSeconds, kAboveHeadUnits + riseUnits}}});
-  show.tracks.push_back({"", engine::TrackProperty::Scale, {{0.0f, 0.4f}, {0.12f, 1.3f}, {0.25f, 1.0f}}});
+  // A pop that starts at full size: a match frozen before its start shows
+  // the seat labels whole.
+  show.tracks.push_back({"", engine::TrackProperty::Scale, {{0.0f, 1.0f}, {0.1f, 1.3f}, {0.25f, 1.0f}}});
   show.tracks.push_back({"", engine::TrackProperty::Alpha, {{lifetimeSeconds * 0.6f, 1.0f}, {lifetimeSeconds, 0.0f}}});
   root.AddComponent<WaitAndDestroy>().timeToWait = lifetimeSeconds;
   return root;

@@ -95,7 +95,8 @@ engine::Entity& Node(engine::Runtime& rt, const char* name, engine::Entity* pare
 }
 
 engine::TextLabel& Label(engine::Entity& e, Vec2 at, Vec2 anchor, float points, const std::string& text, int order = 30) {
-  e.transform().localPosition = engine::Vec3{at};
+  // Where the text stands on the screen, whatever its parent's place.
+  e.transform().SetPosition(engine::Vec3{at});
   auto& label = e.AddComponent<engine::TextLabel>();
   label.screenSpace = true;
   label.anchor = anchor;

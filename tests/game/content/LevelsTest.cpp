@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/Runtime.h"
 #include "engine/input/Input.h"
@@ -84,6 +86,28 @@ TEST(Level, EachHumanSeatShowsItsButtonWithItsLabelAndKeyAndAPadShowsInstead) {
     if (button->controlID != 0) continue;
     EXPECT_EQ(button->entity().GetComponentsInChildren<engine::TextLabel>(false)[1]->text, "Pad");
   }
+}
+
+TEST(Level, TheTextOfEveryButtonAndPlateStandsOnIt) {
+  Level level;
+  level.rt.Step(kFrameSeconds);
+  int checked = 0;
+  for (const auto& entity : level.rt.Entities()) {
+    const engine::Image* plate = entity->IsAlive() ? entity->GetComponent<engine::Image>() : nullptr;
+    if (!plate) continue;
+    std::vector<engine::TextLabel*> labels;
+    plate->entity().GetComponentsInChildren<engine::TextLabel>(labels);
+    const engine::ScreenRect& r = plate->rect;
+    for (const engine::TextLabel* label : labels) {
+      if (!label->screenSpace) continue;
+      ++checked;
+      const engine::Vec2 at = label->entity().transform().Position().xy();
+      EXPECT_EQ(label->anchor, r.anchor) << label->entity().name;
+      EXPECT_LE(std::abs(at.x - r.position.x), r.size.x / 2) << label->entity().name << " on " << plate->entity().name;
+      EXPECT_LE(std::abs(at.y - r.position.y), r.size.y / 2) << label->entity().name << " on " << plate->entity().name;
+    }
+  }
+  EXPECT_GE(checked, 25);
 }
 
 TEST(Level, EscapePausesOnlyAReleasedMatchAndResumesIt) {
