@@ -21,8 +21,10 @@ struct DrawVertex {
 };
 
 // The atlas is texture 0; text textures have the numbers the backend's
-// TextSource gives them.
+// TextSource gives them; solid fills use no texture at all (software
+// renderers fill those far faster than they copy).
 inline constexpr int kAtlasTexture = 0;
+inline constexpr int kNoTexture = -1;
 
 // Consecutive triangles that use one texture: one draw call.
 struct DrawBatch {

@@ -257,6 +257,25 @@ void SceneDrawer::EndItem() {
   if (current_.indexCount > 0) items_->push_back(current_);
 }
 
+void SceneDrawer::UseTexture(int texture) {
+  if (current_.texture == texture) return;
+  if (static_cast<int>(list_->indices.size()) > current_.firstIndex) {
+    const int layer = current_.layer;
+    const int order = current_.order;
+    EndItem();
+    BeginItem(layer, order, texture);
+  } else {
+    current_.texture = texture;
+  }
+}
+
+void SceneDrawer::SolidQuad(const Vec2 corners[4], Color color) {
+  const int texture = current_.texture;
+  UseTexture(kNoTexture);
+  QuadUv(corners, {0.0f, 0.0f}, {0.0f, 0.0f}, color);
+  UseTexture(texture);
+}
+
 void SceneDrawer::QuadUv(const Vec2 corners[4], Vec2 uv0, Vec2 uv1, Color color) {
   const int base = static_cast<int>(list_->vertices.size());
   const uint8_t r = Channel(color.r), g = Channel(color.g), b = Channel(color.b), a = Channel(color.a);
@@ -287,6 +306,11 @@ void SceneDrawer::QuadUv(const Vec2 corners[4], Vec2 uv0, Vec2 uv1, Color color)
 }
 
 void SceneDrawer::Quad(const Vec2 corners[4], const AtlasRegion& region, Color color) {
+  if (&region == &atlas_.White()) {
+    SolidQuad(corners, color);
+    return;
+  }
+  UseTexture(kAtlasTexture);
   QuadUv(corners, AtlasUv(static_cast<float>(region.x), static_cast<float>(region.y)),
          AtlasUv(static_cast<float>(region.x + region.w), static_cast<float>(region.y + region.h)), color);
 }
@@ -308,14 +332,44 @@ void SceneDrawer::NineSlice(const Affine& toPixels, Vec2 half, float corner, Col
   const float us[4] = {static_cast<float>(disc.x), mu, mu, static_cast<float>(disc.x + disc.w)};
   // Texture rows run top down, the shape's y up.
   const float vs[4] = {static_cast<float>(disc.y + disc.h), mv, mv, static_cast<float>(disc.y)};
-  for (int j = 0; j < 3; ++j) {
-    for (int i = 0; i < 3; ++i) {
-      if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
-      const Vec2 c[4] = {toPixels.Apply({xs[i], ys[j]}), toPixels.Apply({xs[i + 1], ys[j]}), toPixels.Apply({xs[i + 1], ys[j + 1]}),
-                         toPixels.Apply({xs[i], ys[j + 1]})};
-      QuadUv(c, AtlasUv(us[i], vs[j + 1]), AtlasUv(us[i + 1], vs[j]), color);
-    }
+  auto corners = [&](float x0, float x1, float y0, float y1, Vec2* c) {
+    c[0] = toPixels.Apply({x0, y0});
+    c[1] = toPixels.Apply({x1, y0});
+    c[2] = toPixels.Apply({x1, y1});
+    c[3] = toPixels.Apply({x0, y1});
+  };
+  // A cell of the box with texture coordinates u at x0 and x1, v at y0 and y1.
+  auto textured = [&](float x0, float x1, float y0, float y1, float u0, float u1, float v0, float v1) {
+    if (x1 <= x0 || y1 <= y0) return;
+    Vec2 c[4];
+    corners(x0, x1, y0, y1, c);
+    UseTexture(kAtlasTexture);
+    QuadUv(c, AtlasUv(u0, v1), AtlasUv(u1, v0), color);
+  };
+  auto solid = [&](float x0, float x1, float y0, float y1) {
+    if (x1 <= x0 || y1 <= y0) return;
+    Vec2 c[4];
+    corners(x0, x1, y0, y1, c);
+    SolidQuad(c, color);
+  };
+  // Only the corners and a band of two pixels along the edges need the
+  // disc's soft edge; the rest of the box is one solid colour.
+  const float band = std::min(corner, 2.0f / pixelScale);
+  const float f = band / corner;
+  for (int k = 0; k < 4; ++k) {
+    const int i = (k & 1) ? 2 : 0;
+    const int j = (k & 2) ? 2 : 0;
+    textured(xs[i], xs[i + 1], ys[j], ys[j + 1], us[i], us[i + 1], vs[j], vs[j + 1]);
   }
+  // Bottom and top: the soft band at the outer edge, solid inside.
+  textured(xs[1], xs[2], ys[0], ys[0] + band, mu, mu, vs[0], vs[0] + (vs[1] - vs[0]) * f);
+  textured(xs[1], xs[2], ys[3] - band, ys[3], mu, mu, vs[3] + (vs[2] - vs[3]) * f, vs[3]);
+  textured(xs[0], xs[0] + band, ys[1], ys[2], us[0], us[0] + (us[1] - us[0]) * f, mv, mv);
+  textured(xs[3] - band, xs[3], ys[1], ys[2], us[3] + (us[2] - us[3]) * f, us[3], mv, mv);
+  solid(xs[1], xs[2], ys[0] + band, ys[3] - band);
+  solid(xs[0] + band, xs[1], ys[1], ys[2]);
+  solid(xs[2], xs[3] - band, ys[1], ys[2]);
+  UseTexture(kAtlasTexture);
 }
 
 void SceneDrawer::NineSliceBorder(const Affine& px, Vec2 half, float corner, float width, Color color) {
@@ -376,8 +430,8 @@ void SceneDrawer::ShapeInto(const SpriteRenderer& s, const Affine& px, Vec2 half
       Vec2 centre;
       for (Vec2 p : s.points) centre += p;
       centre = centre / static_cast<float>(s.points.size());
-      const AtlasRegion& white = atlas_.White();
-      const Vec2 uv = AtlasUv(static_cast<float>(white.x) + 1.0f, static_cast<float>(white.y) + 1.0f);
+      const Vec2 uv;
+      UseTexture(kNoTexture);
       const int base = static_cast<int>(list_->vertices.size());
       const uint8_t r = Channel(color.r), g = Channel(color.g), b_ = Channel(color.b), a_ = Channel(color.a);
       for (Vec2 p : s.points) {
@@ -415,6 +469,7 @@ void SceneDrawer::ShapeInto(const SpriteRenderer& s, const Affine& px, Vec2 half
         const int idx[6] = {0, 1, 2, 0, 2, 3};
         for (int k : idx) list_->indices.push_back(e + k);
       }
+      UseTexture(kAtlasTexture);
       break;
     }
   }

@@ -93,6 +93,11 @@ class SceneDrawer {
   void BeginItem(int layer, int order, int texture);
   void EndItem();
   void Quad(const Vec2 corners[4], const AtlasRegion& region, Color color);
+  // A filled quad of one colour, without a texture.
+  void SolidQuad(const Vec2 corners[4], Color color);
+  // Continues the item being written with another texture, splitting it
+  // where the texture changes.
+  void UseTexture(int texture);
   void QuadUv(const Vec2 corners[4], Vec2 uv0, Vec2 uv1, Color color);
   void NineSlice(const Affine& toPixels, Vec2 halfSize, float corner, Color color);
   // The rim of `width` round a rounded box of half size `halfSize`.

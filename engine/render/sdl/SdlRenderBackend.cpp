@@ -62,8 +62,13 @@ void SdlRenderBackend::Draw(const DrawList& list) {
   const auto* vertices = reinterpret_cast<const SDL_Vertex*>(list.vertices.data());
   const int count = static_cast<int>(list.vertices.size());
   for (const DrawBatch& batch : list.batches) {
-    SDL_Texture* texture = batch.texture == kAtlasTexture ? atlasTexture_ : text_.TextureOf(batch.texture);
-    if (!texture) continue;
+    SDL_Texture* texture = nullptr;
+    if (batch.texture == kAtlasTexture) {
+      texture = atlasTexture_;
+    } else if (batch.texture != kNoTexture) {
+      texture = text_.TextureOf(batch.texture);
+      if (!texture) continue;
+    }
     SDL_RenderGeometry(renderer_, texture, vertices, count, list.indices.data() + batch.firstIndex, batch.indexCount);
   }
 }

@@ -146,7 +146,7 @@ TEST(SceneDrawer, TextIsDrawnUprightNeverBelowItsFloorAndOverTheWorldOnTheOverla
   f.Build();
   ASSERT_EQ(f.frame.scene.batches.size(), 3u);  // text, sprite, overlay text
   EXPECT_EQ(f.frame.scene.batches[0].texture, 7);
-  EXPECT_EQ(f.frame.scene.batches[1].texture, kAtlasTexture);
+  EXPECT_EQ(f.frame.scene.batches[1].texture, kNoTexture);  // a plain box is a solid fill
   EXPECT_EQ(f.frame.scene.batches[2].texture, 7);
   EXPECT_EQ(f.text.lastPixelSize, 25);  // 48 points on a window 1000 wide
   // Upright although its entity is upside down: the picture's top left
