@@ -70,6 +70,18 @@ struct Vec3 {
 inline float Distance(Vec3 a, Vec3 b) { return (a - b).Length(); }
 inline Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 
+// a + (b - a) * t with t clamped to 0..1.
+inline float LerpClamped(float a, float b, float t) {
+  const float u = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+  return a + (b - a) * u;
+}
+// Where v lies between a and b, clamped to 0..1; 0 when a equals b.
+inline float InverseLerp(float a, float b, float v) {
+  if (a == b) return 0.0f;
+  const float t = (v - a) / (b - a);
+  return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+}
+
 // Rotation as a quaternion; the game rotates about z only, the network carries
 // all four components.
 struct Quat {

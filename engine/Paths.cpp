@@ -55,6 +55,12 @@ std::filesystem::path XdgDirectory(const char* variable, const char* homeRelativ
 
 }  // namespace
 
+std::filesystem::path AssetDirectory() {
+  std::filesystem::path fromEnvironment = AbsoluteFromEnvironment("GRAVITAG_ASSETS");
+  if (!fromEnvironment.empty()) return fromEnvironment;
+  return GRAVITAG_SOURCE_ASSETS;
+}
+
 std::filesystem::path DefaultDataDirectory() { return XdgDirectory("XDG_DATA_HOME", ".local/share"); }
 
 std::filesystem::path DefaultConfigDirectory() { return XdgDirectory("XDG_CONFIG_HOME", ".config"); }

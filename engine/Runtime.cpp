@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/SeatRegistry.h"
 #include "engine/physics/PhysicsScene.h"
@@ -57,6 +58,7 @@ Runtime::Scope::~Scope() {
 Runtime::Runtime()
     : preferences_(std::make_unique<MemoryPreferenceStore>()),
       physics_(std::make_unique<PhysicsScene>(*this)),
+      audio_(std::make_unique<AudioSystem>(log_)),
       seats_(std::make_unique<SeatRegistry>()),
       ui_(std::make_unique<UiSystem>(*this)),
       input_(std::make_unique<Input>(*this)) {
@@ -78,6 +80,7 @@ Runtime::~Runtime() {
   }
   routines_.clear();
   entities_.clear();
+  audio_.reset();
   physics_.reset();
   if (preferences_) preferences_->Flush();
   std::erase(liveRuntimes, this);
@@ -99,6 +102,7 @@ void Runtime::Step(float unscaledDtSeconds) {
   time_.gameSeconds_ += time_.deltaSeconds_;
   time_.fixedAccumulatorSeconds_ += time_.deltaSeconds_;
 
+  audio_->Update(unscaledDtSeconds);
   RunDueStarts();
   input_->Deliver();
   seats_->Deliver();
@@ -126,6 +130,7 @@ void Runtime::Step(float unscaledDtSeconds) {
     PerformSceneLoad(name);
   }
   FreeDestroyed();
+  audio_->Flush();
   preferences_->Flush();
 }
 

@@ -22,6 +22,7 @@ class PhysicsScene;
 class Input;
 class SeatRegistry;
 class UiSystem;
+class AudioSystem;
 
 // Builds the entities of a scene into the runtime.
 using SceneBuilder = std::function<void(Runtime&)>;
@@ -52,7 +53,10 @@ class NullRenderBackend : public RenderBackend {
 //   4. routines whose wait is over (scaled or real seconds, next frame);
 //   5. the overlay's layout and focus, then rendering (with a backend);
 //   6. end-of-frame routines;
-//   7. a requested scene load, then the frees of everything destroyed.
+//   7. a requested scene load, then the frees of everything destroyed;
+//   8. the frame's sound changes go to the audio backend.
+// Before step 1 the audio system learns where every voice got to in the real
+// time since the previous frame.
 class Runtime {
  public:
   // A new runtime becomes the current one.
@@ -100,6 +104,8 @@ class Runtime {
   // Every entity, alive or destroyed in this frame, in creation order; for
   // renderers that walk the scene. Valid until the next entity is created.
   const std::vector<std::unique_ptr<Entity>>& Entities() const { return entities_; }
+  // Silent until the application hands it a backend (engine/audio/openal/).
+  AudioSystem& audio() { return *audio_; }
 
   // One frame of the given real duration, stepped by hand.
   void Step(float unscaledDtSeconds);
@@ -217,6 +223,7 @@ class Runtime {
   Log log_;
   std::unique_ptr<PreferenceStore> preferences_;
   std::unique_ptr<PhysicsScene> physics_;
+  std::unique_ptr<AudioSystem> audio_;
   RenderBackend* renderBackend_ = nullptr;  // not owned
   std::unique_ptr<SeatRegistry> seats_;
   std::unique_ptr<UiSystem> ui_;

@@ -16,6 +16,7 @@
 #include "engine/Paths.h"
 #include "engine/Preferences.h"
 #include "engine/Runtime.h"
+#include "engine/audio/openal/OpenAudio.h"
 #include "engine/render/sdl/SdlPlatform.h"
 #include "engine/render/sdl/SdlRenderBackend.h"
 #include "game/content/Autoplay.h"
@@ -132,6 +133,9 @@ int main(int argc, char** argv) {
   runtime.SetPreferences(engine::OpenPreferenceStore(o.prefsPath ? std::optional<std::filesystem::path>(*o.prefsPath) : std::nullopt,
                                                      runtime.log()));
   runtime.random().Seed(o.seed);
+  // --headless has no sound; a run as fast as the machine allows keeps
+  // the sound's clock without a device.
+  engine::openal::UseOpenAl(runtime, o.headless || o.fast ? engine::openal::AudioOutput::Silent : engine::openal::AudioOutput::Device);
 
   std::unique_ptr<engine::sdl::SdlPlatform> platform;
   std::unique_ptr<engine::sdl::SdlRenderBackend> backend;

@@ -11,6 +11,7 @@
 #include "engine/render/TextLabel.h"
 #include "game/behaviours/ShakeCameraOnStart.h"
 #include "game/behaviours/WaitAndDestroy.h"
+#include "game/content/Audio.h"
 #include "game/content/CharacterLook.h"
 #include "game/content/Content.h"
 #include "game/content/Layers.h"
@@ -77,6 +78,7 @@ engine::Entity& BuildCharacter(engine::Runtime& rt) {
   movement.playerDeathParticles = kDeathParticlesTemplate;
   movement.plusScoreTextTemplate = kPlusScoreTemplate;
   movement.playerSpawnTextTemplate = kSpawnTextTemplate;
+  SetCharacterSounds(rt, movement);
 
   root.AddComponent<BotMovement>();
   auto& color = root.AddComponent<PlayerColor>();
@@ -213,8 +215,16 @@ void RegisterCharacterTemplates(engine::Runtime& runtime) {
   runtime.RegisterTemplate(kPlusScoreTemplate, [](engine::Runtime& rt) -> engine::Entity& {
     return BuildFloatingText(rt, kPlusScoreTemplate, 1.0f, 1.1f, 1.6f);
   });
-  runtime.RegisterTemplate(kHitParticlesTemplate, BuildPaintBurst);
-  runtime.RegisterTemplate(kDeathParticlesTemplate, BuildRemovalEffect);
+  runtime.RegisterTemplate(kHitParticlesTemplate, [](engine::Runtime& rt) -> engine::Entity& {
+    engine::Entity& burst = BuildPaintBurst(rt);
+    AddSoundTo(rt, burst, kSplashSound);
+    return burst;
+  });
+  runtime.RegisterTemplate(kDeathParticlesTemplate, [](engine::Runtime& rt) -> engine::Entity& {
+    engine::Entity& burst = BuildRemovalEffect(rt);
+    AddSoundTo(rt, burst, kBurstSound);
+    return burst;
+  });
 }
 
 }  // namespace game::content

@@ -24,8 +24,6 @@ constexpr float kFirstPressMinSeconds = 3.0f;
 constexpr float kFirstPressMaxSeconds = 8.0f;
 constexpr float kNextPressMinSeconds = 1.0f;
 constexpr float kNextPressMaxSeconds = 6.0f;
-// Catches still running at the end may complete; the results open after this.
-constexpr float kAfterEndSeconds = 1.5f;
 constexpr float kSpawnTimeoutSeconds = 10.0f;
 
 double Round3(double seconds) { return std::round(seconds * 1000.0) / 1000.0; }
@@ -54,6 +52,7 @@ std::optional<MatchReport> PlayHeadlessMatch(const MatchSetup& setup, std::strin
   engine::Runtime runtime;
   runtime.log().SetEchoToStderr(false);
   runtime.random().Seed(setup.seed);
+  if (setup.prepare) setup.prepare(runtime);
   RegisterLevels(runtime);
   const std::string scene = LevelSceneName(setup.arena);
   if (!runtime.HasScene(scene)) {
@@ -82,9 +81,13 @@ std::optional<MatchReport> PlayHeadlessMatch(const MatchSetup& setup, std::strin
 
   const float dt = setup.frameSeconds;
   engine::Ref<DeathManager> matchRef = match;
-  if (!runtime.StepUntil([&] { return InitialSpawnFinished(runtime); }, kSpawnTimeoutSeconds, dt)) {
-    if (error) *error = "the initial spawn did not finish";
-    return std::nullopt;
+  for (double waited = 0.0; !InitialSpawnFinished(runtime); waited += dt) {
+    if (waited >= kSpawnTimeoutSeconds) {
+      if (error) *error = "the initial spawn did not finish";
+      return std::nullopt;
+    }
+    runtime.Step(dt);
+    if (setup.afterFrame) setup.afterFrame(runtime);
   }
   PressReady(runtime);
   const double startSeconds = runtime.time().GameTime();
@@ -153,7 +156,8 @@ std::optional<MatchReport> PlayHeadlessMatch(const MatchSetup& setup, std::strin
     const double now = runtime.time().GameTime();
     if (!matchRef) break;
     if (endSeconds < 0.0 && matchRef->gameHasEnded) endSeconds = now;
-    if (endSeconds >= 0.0 && now - endSeconds >= kAfterEndSeconds) break;
+    // Catches still running at the end may complete meanwhile.
+    if (endSeconds >= 0.0 && now - endSeconds >= setup.afterEndSeconds) break;
     if (endSeconds < 0.0 && now - startSeconds >= setup.maxGameSeconds) break;
     if (!setup.idleHumans && endSeconds < 0.0) {
       for (int seat = 0; seat < humans; ++seat) {
@@ -163,6 +167,7 @@ std::optional<MatchReport> PlayHeadlessMatch(const MatchSetup& setup, std::strin
       }
     }
     runtime.Step(dt);
+    if (setup.afterFrame) setup.afterFrame(runtime);
     observe();
   }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,11 @@ struct MatchSetup {
   bool idleHumans = false;      // human seats never press
   float frameSeconds = 0.02f;   // one physics step a frame
   float maxGameSeconds = 900.0f;  // a match still running then is stopped
+  float afterEndSeconds = 1.5f;   // played on after the end (the results open then)
+  // Called once before the level loads (to give the runtime a sound
+  // backend, say), and after every frame; either may be empty.
+  std::function<void(engine::Runtime&)> prepare;
+  std::function<void(engine::Runtime&)> afterFrame;
 };
 
 struct CatchRecord {

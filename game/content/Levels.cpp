@@ -16,6 +16,7 @@
 #include "game/behaviours/PlayOnTextChange.h"
 #include "game/behaviours/SetValueFalse.h"
 #include "game/behaviours/ToggleOnKey.h"
+#include "game/content/Audio.h"
 #include "game/content/CharacterLook.h"
 #include "game/content/Content.h"
 #include "game/match/DeathManager.h"
@@ -397,6 +398,7 @@ void BuildRegistries(engine::Runtime& runtime) {
 std::string LevelSceneName(const std::string& arenaName) { return "Level_" + arenaName; }
 
 void RegisterLevels(engine::Runtime& runtime) {
+  RegisterAudio(runtime);
   RegisterCharacterTemplates(runtime);
   RegisterResultsTemplates(runtime);
   for (const std::string& arena : ArenaNames()) {
@@ -412,6 +414,7 @@ void RegisterLevels(engine::Runtime& runtime) {
       BuildPause(rt, ready);
       BuildClockAndCounters(rt);
       BuildResultsPanel(rt, BuildMatchController(rt));
+      BuildLevelAudio(rt);
     });
   }
 }

@@ -57,6 +57,10 @@ void PlayerMovement::PlayState(const char* stateName) {
 
 void PlayerMovement::MoveToLayer(int layer) { entity().SetLayer(layer); }
 
+void PlayerMovement::PlaySound(const std::string& soundTemplate) {
+  if (!soundTemplate.empty()) runtime().Instantiate(soundTemplate, transform().Position());
+}
+
 void PlayerMovement::Start() {
   normalSpeed = currentSpeed;
   centerPoint = {0.0f, 0.0f};
@@ -156,6 +160,7 @@ void PlayerMovement::SwitchGravity() {
   gravitySwitched = !gravitySwitched;
   transform().localScale.y = -transform().localScale.y;
   wasGrounded = false;
+  PlaySound(flipSoundTemplate);
 }
 
 void PlayerMovement::CheckForStuckPlayer() {
@@ -183,6 +188,7 @@ void PlayerMovement::KillOtherPlayer(PlayerMovement& otherPlayer, bool killedByB
   // up later and complete this one before its time.
   StopRoutine(catchRoutine_);
   catchRoutine_ = StartRoutine(WaitAndKillOtherPlayer());
+  PlaySound(catchSoundTemplate);
   playerToKill = otherPlayer;
   otherPlayer.InterruptPlayer();
   // A template without a catching area pulls the victim to the catcher itself.
@@ -239,6 +245,7 @@ void PlayerMovement::InterruptPlayer() {
 
 void PlayerMovement::LetPlayerFree() {
   if (isDead) return;
+  if (!isFree) PlaySound(freedSoundTemplate);
   isHittingSomeone = false;
   canMove = true;
   isFree = true;
@@ -287,6 +294,7 @@ engine::Routine PlayerMovement::WaitAndKillThisPlayer(engine::Ref<engine::Entity
       // The catcher is gone: the victim runs on.
       canMove = true;
       isFree = true;
+      PlaySound(freedSoundTemplate);
       PlayState("Player_Run");
     }
     co_await engine::EndOfFrame();
