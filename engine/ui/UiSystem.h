@@ -20,6 +20,9 @@ class Runtime;
 // finger of a touch screen on its own), and moves a keyboard or gamepad
 // focus between them. A control is where the Image on its entity is.
 // The runtime owns one; the render backend tells it the window's size.
+// A new kind of control (the colour picker) joins in three places: the list
+// of candidates in Controls(), what accepts input in Accepts(), and what a
+// press or a drag does in Activate() and DragSlider().
 class UiSystem {
  public:
   explicit UiSystem(Runtime& runtime) : runtime_(runtime) {}
