@@ -414,7 +414,24 @@ void SceneDrawer::ShapeInto(const SpriteRenderer& s, const Affine& px, Vec2 half
   const float pixelScale = std::sqrt(std::fabs(px.a * px.d - px.b * px.c));
   const std::string* name = &s.image;
   if (frame >= 0 && frame < static_cast<int>(s.frames.size())) name = &s.frames[static_cast<size_t>(frame)];
-  const Vec2 corners[4] = {px.Apply({-h.x, -h.y}), px.Apply({h.x, -h.y}), px.Apply({h.x, h.y}), px.Apply({-h.x, h.y})};
+  Vec2 corners[4] = {px.Apply({-h.x, -h.y}), px.Apply({h.x, -h.y}), px.Apply({h.x, h.y}), px.Apply({-h.x, h.y})};
+  // A round picture looks the same turned: drawn upright, a software
+  // renderer copies it as a rect instead of filling two turned triangles.
+  // Only while the turn keeps it round (no squash across the turn).
+  const bool round = h.x == h.y && (s.shape == SpriteShape::Circle || *name == ShapeAtlas::kDisc ||
+                                    *name == ShapeAtlas::kGlow || *name == ShapeAtlas::kRing);
+  if (round) {
+    const float lx = std::sqrt(px.a * px.a + px.b * px.b);
+    const float ly = std::sqrt(px.c * px.c + px.d * px.d);
+    if (std::fabs(lx - ly) <= 0.01f * lx && std::fabs(px.a * px.c + px.b * px.d) <= 0.01f * lx * ly) {
+      const Vec2 c = px.t;
+      const float r = h.x * lx;
+      corners[0] = {c.x - r, c.y + r};
+      corners[1] = {c.x + r, c.y + r};
+      corners[2] = {c.x + r, c.y - r};
+      corners[3] = {c.x - r, c.y - r};
+    }
+  }
   if (!name->empty() && atlas_.Has(*name)) {
     Quad(corners, atlas_.Pick(*name, 2.0f * std::max(h.x, h.y) * pixelScale), color);
     return;

@@ -196,6 +196,23 @@ TEST(SceneDrawer, ParticlesBurstOnceAndDieWithTheirLifetimeOnTheGamesScaledTime)
   EXPECT_TRUE(f.frame.scene.Empty());
 }
 
+TEST(SceneDrawer, ATurnedCircleIsDrawnUprightUnlessItIsSquashed) {
+  DrawFixture f;
+  SpriteRenderer& body = f.Sprite("body", {0.0f, 0.0f}, 0);
+  body.shape = SpriteShape::Circle;
+  body.entity().transform().localRotationDegrees = 30.0f;
+  f.Build();
+  auto upright = [&] {
+    const auto& v = f.frame.scene.vertices;
+    return v[0].position.y == v[1].position.y && v[1].position.x == v[2].position.x;
+  };
+  EXPECT_TRUE(upright());
+  EXPECT_NEAR(f.frame.scene.vertices[1].position.x - f.frame.scene.vertices[0].position.x, 100.0f, 0.01f);
+  body.entity().transform().localScale = {1.5f, 1.0f, 1.0f};  // squashed across its turn
+  f.Build();
+  EXPECT_FALSE(upright());
+}
+
 TEST(SceneDrawer, PolygonEdgesFadeOutwardsOnePixelWhateverTheWindingOrMirroring) {
   for (float mirror : {1.0f, -1.0f}) {
     for (bool clockwise : {false, true}) {
