@@ -140,8 +140,8 @@ void UiSystem::PointerDown(int pointerId, Vec2 pixel, double timeSeconds) {
   Component* control = ControlAt(pixel);
   if (!control) return;
   if (auto* seat = control->entity().GetComponent<SeatButton>()) {
-    runtime_.seats().PressScreenButton(seat->seat, timeSeconds);
-    Flash(*control);
+    // A seat that a gamepad holds does not hear its button.
+    if (runtime_.seats().PressScreenButton(seat->seat, timeSeconds)) Flash(*control);
     return;
   }
   pointers_[pointerId] = {Ref<Component>(control)};
