@@ -1,9 +1,11 @@
 #include "engine/render/SceneDrawer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
+#include "engine/Polygon.h"
 #include "engine/Runtime.h"
 #include "engine/animation/Animator.h"
 #include "engine/render/Camera.h"
@@ -96,15 +98,6 @@ void SceneDrawer::Build(Runtime& runtime, const ScreenView& screen, TextSource& 
   const Vec2 origin = still_.ToPixels({0.0f, 0.0f});
   stillToPixels_ = {ppu, 0.0f, 0.0f, -ppu, origin};
   Vec2 shakePixels;
-  if (camera && camera->shakeSecondsLeft > 0.0f) {
-    camera->shakeSecondsLeft = std::max(0.0f, camera->shakeSecondsLeft - dtSeconds_);
-    const float fade = camera->shakeSeconds > 0.0f ? camera->shakeSecondsLeft / camera->shakeSeconds : 0.0f;
-    rng_ ^= rng_ << 13;
-    rng_ ^= rng_ >> 7;
-    rng_ ^= rng_ << 17;
-    const float angle = static_cast<float>(rng_ % 6283) / 1000.0f;
-    shakePixels = Vec2{std::cos(angle), std::sin(angle)} * (camera->shakeUnits * fade * ppu);
-  }
   // The camera's entity may move (a shake behaviour on it): the world moves
   // the other way on the screen.
   if (camera) {
@@ -457,13 +450,21 @@ void SceneDrawer::ShapeInto(const SpriteRenderer& s, const Affine& px, Vec2 half
         const Vec2 grown = len > 1e-6f ? p + d * (grow / len) : p;
         list_->vertices.push_back({px.Apply(grown), r, g, b_, a_, uv});
       }
-      // A fan from the first corner: the game's polygons are convex or
-      // star-shaped round it (paint stains).
+      // A convex shape is a fan; any other simple one (a room of an arena,
+      // a paint splat) is cut into triangles.
       const int n = static_cast<int>(s.points.size());
-      for (int i = 1; i + 1 < n; ++i) {
-        list_->indices.push_back(base);
-        list_->indices.push_back(base + i);
-        list_->indices.push_back(base + i + 1);
+      const std::vector<std::array<int, 3>> triangles =
+          IsConvex(s.points) ? std::vector<std::array<int, 3>>{} : TriangulatePolygon(s.points);
+      if (triangles.empty()) {
+        for (int i = 1; i + 1 < n; ++i) {
+          list_->indices.push_back(base);
+          list_->indices.push_back(base + i);
+          list_->indices.push_back(base + i + 1);
+        }
+      } else {
+        for (const auto& t : triangles) {
+          for (int k : t) list_->indices.push_back(base + k);
+        }
       }
       // Renderers do not smooth the edges of triangles: a strip one pixel
       // wide along each edge fades from the shape's colour to nothing.
