@@ -69,7 +69,13 @@ void SdlRenderBackend::Draw(const DrawList& list) {
       texture = text_.TextureOf(batch.texture);
       if (!texture) continue;
     }
+    // Opaque fills need no blending; software renderers then fill whole
+    // rows at once.
+    bool opaque = texture == nullptr;
+    for (int i = 0; opaque && i < batch.indexCount; ++i) opaque = vertices[list.indices[static_cast<size_t>(batch.firstIndex + i)]].color.a == 255;
+    if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(renderer_, texture, vertices, count, list.indices.data() + batch.firstIndex, batch.indexCount);
+    if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   }
 }
 
