@@ -27,6 +27,8 @@ std::optional<PhoneMessage> Refuse(std::string* why, const char* reason) {
 
 std::optional<PhoneMessage> ParsePhoneMessage(std::string_view text, std::string* why) {
   if (text.size() > kMaxPhoneMessageBytes) return Refuse(why, "too long");
+  // The JSON reader would stop at a zero byte and take what comes before.
+  if (text.find('\0') != std::string_view::npos) return Refuse(why, "not JSON");
   const nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
   if (j.is_discarded()) return Refuse(why, "not JSON");
   if (!j.is_object()) return Refuse(why, "not an object");
