@@ -320,7 +320,7 @@ void PhoneServer::Poll(std::vector<PhoneEvent>& out) {
   {
     std::lock_guard lock(connectionsMutex_);
     for (const auto& [id, c] : connections_) {
-      const bool due = c->closing || (!c->helloSeen && now - c->openedSeconds > kHelloSeconds);
+      const bool due = c->closing || (!c->helloSeen && now - c->openedSeconds > options_.helloSeconds);
       if (due && !c->closeQueued.exchange(true)) silent.push_back(id);
     }
   }

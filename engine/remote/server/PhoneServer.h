@@ -25,7 +25,7 @@ namespace engine::remote {
 //     path (/CODE/... and /CODE/ws), compared in constant time;
 //   - only the files of a fixed table are sent, looked up by name;
 //   - at most `maxConnections` sockets at once, and a socket that has not
-//     said hello within kHelloSeconds is closed;
+//     said hello within `helloSeconds` is closed;
 //   - messages are checked for size, frame type and kind, and for rate
 //     (a token bucket per socket); what fails is dropped and counted, and a
 //     socket that sends something the page never would is closed;
@@ -34,8 +34,6 @@ namespace engine::remote {
 // the server's own, so a slow phone never holds up a frame.
 class PhoneServer : public PhoneLink {
  public:
-  static constexpr double kHelloSeconds = 5.0;
-
   struct Options {
     // civetweb's listening address: a port ("7780", every IPv4 address) or
     // an address and port ("127.0.0.1:0"); port 0 takes any free one.
@@ -47,6 +45,7 @@ class PhoneServer : public PhoneLink {
     double messagesPerSecond = 20.0;  // a finger taps some 10 times a second at most
     double messageBurst = 12.0;
     size_t maxQueuedEvents = 4096;
+    double helloSeconds = 5.0;
   };
 
   PhoneServer();
