@@ -65,4 +65,11 @@ std::filesystem::path DefaultDataDirectory() { return XdgDirectory("XDG_DATA_HOM
 
 std::filesystem::path DefaultConfigDirectory() { return XdgDirectory("XDG_CONFIG_HOME", ".config"); }
 
+std::filesystem::path ExecutableDirectory() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || program.empty()) return {};
+  return program.parent_path();
+}
+
 }  // namespace engine

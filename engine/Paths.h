@@ -18,4 +18,8 @@ std::filesystem::path AssetDirectory();
 // $XDG_CONFIG_HOME/gravitag, else ~/.config/gravitag. Only computed.
 std::filesystem::path DefaultConfigDirectory();
 
+// The folder of the running program, or an empty path when the system does
+// not tell.
+std::filesystem::path ExecutableDirectory();
+
 }  // namespace engine

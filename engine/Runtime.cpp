@@ -210,23 +210,42 @@ bool Runtime::HasTemplate(std::string_view name) const { return templates_.conta
 
 Entity* Runtime::Instantiate(std::string_view templateName, Vec3 position, float rotationDegrees) {
   Scope current(*this);
-  CreationBatch batch(*this);
-  Entity* root = Instantiate(templateName);
-  if (!root) return nullptr;
-  root->transform().SetPosition(position);
-  root->transform().SetRotationDegrees(rotationDegrees);
+  Entity* root = nullptr;
+  {
+    CreationBatch batch(*this);
+    root = BuildTemplate(templateName);
+    if (!root) return nullptr;
+    root->transform().SetPosition(position);
+    root->transform().SetRotationDegrees(rotationDegrees);
+  }
+  AnnounceInstance(*root);
   return root;
 }
 
 Entity* Runtime::Instantiate(std::string_view templateName) {
   Scope current(*this);
+  Entity* root = nullptr;
+  {
+    CreationBatch batch(*this);
+    root = BuildTemplate(templateName);
+  }
+  if (root) AnnounceInstance(*root);
+  return root;
+}
+
+Entity* Runtime::BuildTemplate(std::string_view templateName) {
   auto it = templates_.find(std::string(templateName));
   if (it == templates_.end()) {
     log_.Error("unknown template \"" + std::string(templateName) + "\"");
     return nullptr;
   }
-  CreationBatch batch(*this);
   return &it->second(*this);
+}
+
+void Runtime::AnnounceInstance(Entity& root) {
+  // An Awake may have removed the instance again; its memory stays until the
+  // end of the frame.
+  if (root.IsAlive() && instantiated.HasListeners()) instantiated.Raise(root);
 }
 
 void Runtime::RegisterScene(std::string name, SceneBuilder builder) {

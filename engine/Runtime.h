@@ -141,6 +141,12 @@ class Runtime {
   // The same, keeping the placement the template's builder gave its root
   // (an icon made to be put under a parent as it was authored).
   Entity* Instantiate(std::string_view templateName);
+  // Raised for every new template instance, with its root, as Instantiate
+  // returns: before the instance's first frame, and with its components
+  // awake unless it was made inside a larger creation batch (a scene's
+  // build). What a listener changes there is what every later instance of
+  // the template is made with.
+  Event<Entity&> instantiated;
 
   // Scenes keep their registration order as their build index.
   void RegisterScene(std::string name, SceneBuilder builder);
@@ -182,6 +188,19 @@ class Runtime {
     }
     return out;
   }
+  // The same, on inactive entities too (never on destroyed ones).
+  template <class T>
+  std::vector<T*> FindAllIncludingInactive() const {
+    std::vector<T*> out;
+    for (const auto& e : entities_) {
+      if (!e->IsAlive()) continue;
+      for (const auto& c : e->components_) {
+        if (!c->IsAlive()) continue;
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      }
+    }
+    return out;
+  }
   template <class T>
   T* FindFirst() const {
     for (const auto& e : entities_) {
@@ -210,6 +229,10 @@ class Runtime {
   friend class Component;
 
   void EndCreation();
+  // The template's root, built without a creation batch of its own; nullptr
+  // with an error line for an unknown name.
+  Entity* BuildTemplate(std::string_view templateName);
+  void AnnounceInstance(Entity& root);
   void AwakeComponent(Component& component);
   void ActivateComponent(Component& component);    // Awake if needed, then OnEnable
   void DeactivateComponent(Component& component);  // OnDisable, routines stop

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "apps/common/WholeNumber.h"
 #include "engine/Log.h"
@@ -21,6 +22,7 @@
 #include "engine/remote/server/PhoneServer.h"
 #include "engine/render/sdl/SdlPlatform.h"
 #include "engine/render/sdl/SdlRenderBackend.h"
+#include "game/content/ArenaCatalog.h"
 #include "game/content/Autoplay.h"
 #include "game/content/Content.h"
 #include "game/content/HeadlessMatch.h"
@@ -109,7 +111,8 @@ int main(int argc, char** argv) {
   CLI::App app{"Gravitag: a one-button party game for up to ten players on one screen.\n"
                "Each seat has a key (printed on its button), its on-screen button and, when one is plugged in, a gamepad; phones on the local network join through the address and QR code on the ready screen."};
   app.add_option("--prefs", o.prefsPath, "Preferences file to use instead of the one in the configuration folder");
-  app.add_option("--arena", o.arena, "Arena to play in")->check(CLI::IsMember(game::content::ArenaNames()));
+  CLI::Option* arenaOption =
+      app.add_option("--arena", o.arena, "Arena to play in: a name from the arena folder or the path of an arena file");
   app.add_option("--players", o.players, "Human seats, 1 to 10 (default: the saved setting)")->check(CLI::Range(1, 10));
   app.add_option("--seed", o.seed, "Seed of the random source, 0 or more (default: the clock)")->check(apps::kWholeNumber);
   app.add_flag("--fast", o.fast, "Play as fast as the machine allows, with or without a window");
@@ -134,6 +137,34 @@ int main(int argc, char** argv) {
   if (o.headless && o.screenshot) {
     std::cerr << "gravitag: --screenshot needs a window; leave out --headless\n";
     return 2;
+  }
+
+  // Broken arena files are told about and left out; the game plays on with
+  // the others, and stops only when none is left.
+  std::vector<std::string> arenaErrors;
+  std::shared_ptr<game::content::ArenaCatalog> arenas = game::content::LoadArenaCatalog(arenaErrors);
+  bool pathRefused = false;
+  if (game::content::LooksLikeArenaPath(o.arena)) {
+    std::string name;
+    pathRefused = !arenas->AddFile(o.arena, arenaErrors, &name);
+    if (!pathRefused) o.arena = name;
+  }
+  for (const std::string& line : arenaErrors) std::fprintf(stderr, "gravitag: %s\n", line.c_str());
+  if (pathRefused) {
+    std::fprintf(stderr, "gravitag: the arena file %s cannot be played\n", o.arena.c_str());
+    return 1;
+  }
+  if (arenas->Empty()) {
+    std::fprintf(stderr, "gravitag: no usable arena; cannot start\n");
+    return 1;
+  }
+  // Without a choice the hall is played, or the first arena when it is broken.
+  if (!arenas->Find(o.arena) && arenaOption->count() == 0) o.arena = arenas->Names().front();
+  if (!arenas->Find(o.arena)) {
+    std::string names;
+    for (const std::string& n : arenas->Names()) names += (names.empty() ? "" : ", ") + n;
+    std::fprintf(stderr, "gravitag: no usable arena \"%s\"; there are: %s\n", o.arena.c_str(), names.c_str());
+    return 1;
   }
 
   // Declared before the runtime, so it outlives the runtime's use of it.
@@ -187,7 +218,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  game::content::RegisterLevels(runtime);
+  for (const std::string& line : arenaErrors) runtime.log().Error(line);
+  game::content::RegisterLevels(runtime, arenas);
   runtime.LoadSceneNow(game::content::LevelSceneName(o.arena));
   // Until the menu exists, the saved choices go straight into the registry.
   if (game::PlayerCountManager* settings = game::PlayerCountManager::instance.get()) {

@@ -21,18 +21,6 @@ class Camera : public Component {
   float marginBottomPoints = 0.0f;
   float marginLeftPoints = 0.0f;
   float marginRightPoints = 0.0f;
-  // A short shake of the view (a catch): amplitude in world units, its
-  // length and the seconds it has left; it dies down linearly. The renderer
-  // counts it down in game time, so a pause holds it.
-  float shakeUnits = 0.0f;
-  float shakeSeconds = 0.0f;
-  float shakeSecondsLeft = 0.0f;
-
-  void Shake(float units, float seconds) {
-    shakeUnits = units;
-    shakeSeconds = seconds;
-    shakeSecondsLeft = seconds;
-  }
 };
 
 }  // namespace engine

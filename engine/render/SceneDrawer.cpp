@@ -1,9 +1,12 @@
 #include "engine/render/SceneDrawer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
+#include "engine/Polygon.h"
 #include "engine/Runtime.h"
 #include "engine/animation/Animator.h"
 #include "engine/render/Camera.h"
@@ -97,15 +100,6 @@ void SceneDrawer::Build(Runtime& runtime, const ScreenView& screen, TextSource& 
   const Vec2 origin = still_.ToPixels({0.0f, 0.0f});
   stillToPixels_ = {ppu, 0.0f, 0.0f, -ppu, origin};
   Vec2 shakePixels;
-  if (camera && camera->shakeSecondsLeft > 0.0f) {
-    camera->shakeSecondsLeft = std::max(0.0f, camera->shakeSecondsLeft - dtSeconds_);
-    const float fade = camera->shakeSeconds > 0.0f ? camera->shakeSecondsLeft / camera->shakeSeconds : 0.0f;
-    rng_ ^= rng_ << 13;
-    rng_ ^= rng_ >> 7;
-    rng_ ^= rng_ << 17;
-    const float angle = static_cast<float>(rng_ % 6283) / 1000.0f;
-    shakePixels = Vec2{std::cos(angle), std::sin(angle)} * (camera->shakeUnits * fade * ppu);
-  }
   // The camera's entity may move (a shake behaviour on it): the world moves
   // the other way on the screen.
   if (camera) {
@@ -120,10 +114,11 @@ void SceneDrawer::Build(Runtime& runtime, const ScreenView& screen, TextSource& 
 
   offsets_.clear();
   frameBackgroundKeys_.clear();
+  frameBackgroundOrders_.clear();
   frameBackgroundEntities_.clear();
+  frameStatics_.clear();
   frame.scene.Clear();
   sceneList_ = &frame.scene;
-  scratchBackground_.Clear();
   sceneItems_.clear();
   backgroundItems_.clear();
   seq_ = 0;
@@ -136,43 +131,63 @@ void SceneDrawer::Build(Runtime& runtime, const ScreenView& screen, TextSource& 
   std::erase_if(particles_, [](const auto& kv) { return !kv.second->seen || !kv.second->system; });
 
   // The background layer: kept while the static sprites and the view stay
-  // as they were, added to when sprites only came after the old ones.
+  // as they were; added to when sprites only came in between the old ones
+  // and none of them lies under an old one (paint stains); drawn anew
+  // otherwise.
   const bool sameView = ppu == backgroundPixelsPerUnit_ && origin == backgroundOrigin_;
-  size_t firstNew = 0;
+  std::vector<size_t> fresh;  // sprites to draw into the layer, by index
   if (!sameView) {
     frame.backgroundUpdate = BackgroundUpdate::Rebuild;
   } else if (frameBackgroundKeys_ == backgroundKeys_) {
     frame.backgroundUpdate = BackgroundUpdate::Keep;
-    firstNew = frameBackgroundKeys_.size();
-  } else if (backgroundKeys_.size() < frameBackgroundKeys_.size() &&
-             std::equal(backgroundKeys_.begin(), backgroundKeys_.end(), frameBackgroundKeys_.begin())) {
-    frame.backgroundUpdate = BackgroundUpdate::Append;
-    firstNew = backgroundKeys_.size();
   } else {
-    frame.backgroundUpdate = BackgroundUpdate::Rebuild;
-    // A sprite said to be static that changed after all (a part of the
-    // arena that turns) is drawn with the moving ones from now on, so the
-    // background is not redrawn every frame.
-    for (size_t i = 0; i < std::min(frameBackgroundEntities_.size(), backgroundEntities_.size()); ++i) {
-      if (frameBackgroundEntities_[i] == backgroundEntities_[i] && frameBackgroundKeys_[i] != backgroundKeys_[i]) {
-        if (Entity* moved = backgroundEntities_[i].get()) movingStatics_.insert(moved);
+    size_t matched = 0;
+    int oldTop = std::numeric_limits<int>::min();
+    for (int order : backgroundOrders_) oldTop = std::max(oldTop, order);
+    bool above = true;
+    for (size_t k = 0; k < frameBackgroundKeys_.size(); ++k) {
+      if (matched < backgroundKeys_.size() && frameBackgroundKeys_[k] == backgroundKeys_[matched]) {
+        ++matched;
+      } else {
+        fresh.push_back(k);
+        above = above && frameBackgroundOrders_[k] >= oldTop;
+      }
+    }
+    if (matched == backgroundKeys_.size() && above) {
+      frame.backgroundUpdate = BackgroundUpdate::Append;
+    } else {
+      frame.backgroundUpdate = BackgroundUpdate::Rebuild;
+      // A sprite said to be static that changed after all (a part of the
+      // arena that turns) is drawn with the moving ones from now on, so the
+      // background is not redrawn every frame.
+      std::unordered_map<const Entity*, uint64_t> before;
+      for (size_t i = 0; i < backgroundEntities_.size(); ++i) {
+        if (const Entity* e = backgroundEntities_[i].get()) before[e] = backgroundKeys_[i];
+      }
+      for (size_t i = 0; i < frameBackgroundEntities_.size(); ++i) {
+        Entity* e = frameBackgroundEntities_[i].get();
+        auto it = e ? before.find(e) : before.end();
+        if (it != before.end() && it->second != frameBackgroundKeys_[i] && !IsMovingStatic(e)) movingStatics_.emplace_back(e);
       }
     }
   }
+  if (frame.backgroundUpdate == BackgroundUpdate::Rebuild) {
+    fresh.clear();
+    for (size_t k = 0; k < frameBackgroundKeys_.size(); ++k) fresh.push_back(k);
+  }
   backgroundKeys_ = frameBackgroundKeys_;
+  backgroundOrders_ = frameBackgroundOrders_;
   backgroundEntities_ = frameBackgroundEntities_;
-  std::erase_if(movingStatics_, [&](const Entity* e) {
-    return std::none_of(runtime.Entities().begin(), runtime.Entities().end(),
-                        [e](const std::unique_ptr<Entity>& live) { return live.get() == e && live->IsAlive(); });
-  });
+  std::erase_if(movingStatics_, [](const Ref<Entity>& e) { return !e; });
   backgroundPixelsPerUnit_ = ppu;
   backgroundOrigin_ = origin;
   frame.background.Clear();
+  backgroundItems_.clear();
   if (frame.backgroundUpdate != BackgroundUpdate::Keep) {
-    std::vector<Item> wanted(backgroundItems_.begin() + static_cast<std::ptrdiff_t>(firstNew), backgroundItems_.end());
-    frame.background.vertices = scratchBackground_.vertices;
-    frame.background.indices = scratchBackground_.indices;
-    Sort(frame.background, wanted);
+    list_ = &frame.background;
+    items_ = &backgroundItems_;
+    for (size_t k : fresh) EmitSprite(frameStatics_[k]);
+    Sort(frame.background, backgroundItems_);
   }
   Sort(frame.scene, sceneItems_);
 }
@@ -460,13 +475,21 @@ void SceneDrawer::ShapeInto(const SpriteRenderer& s, const Affine& px, Vec2 half
         const Vec2 grown = len > 1e-6f ? p + d * (grow / len) : p;
         list_->vertices.push_back({px.Apply(grown), r, g, b_, a_, uv});
       }
-      // A fan from the first corner: the game's polygons are convex or
-      // star-shaped round it (paint stains).
+      // A convex shape is a fan; any other simple one (a room of an arena,
+      // a paint splat) is cut into triangles.
       const int n = static_cast<int>(s.points.size());
-      for (int i = 1; i + 1 < n; ++i) {
-        list_->indices.push_back(base);
-        list_->indices.push_back(base + i);
-        list_->indices.push_back(base + i + 1);
+      const std::vector<std::array<int, 3>> triangles =
+          IsConvex(s.points) ? std::vector<std::array<int, 3>>{} : TriangulatePolygon(s.points);
+      if (triangles.empty()) {
+        for (int i = 1; i + 1 < n; ++i) {
+          list_->indices.push_back(base);
+          list_->indices.push_back(base + i);
+          list_->indices.push_back(base + i + 1);
+        }
+      } else {
+        for (const auto& t : triangles) {
+          for (int k : t) list_->indices.push_back(base + k);
+        }
       }
       // Renderers do not smooth the edges of triangles: a strip one pixel
       // wide along each edge fades from the shape's colour to nothing.
@@ -498,36 +521,51 @@ void SceneDrawer::ShapeInto(const SpriteRenderer& s, const Affine& px, Vec2 half
 void SceneDrawer::DrawSprite(const SpriteRenderer& s, const Visit& v, Entity& e) {
   Color color = Mul(s.color, v.tint);
   color.a *= v.alpha;
-  const bool isStatic = s.isStatic && !movingStatics_.contains(&e);
+  Color outline = s.outlineColor;
+  outline.a *= v.alpha;
+  const bool isStatic = s.isStatic && !IsMovingStatic(&e);
   const Affine px = (isStatic ? stillToPixels_ : toPixels_) * v.world;
   const int frame = v.frame >= 0 ? v.frame : s.frame;
-  if (isStatic) {
-    uint64_t key = 1469598103934665603ull;
-    const Entity* id = &e;
-    HashBytes(key, &id, sizeof id);
-    HashBytes(key, &px, sizeof px);
-    HashBytes(key, &color, sizeof color);
-    HashBytes(key, &s.shape, sizeof s.shape);
-    HashBytes(key, &s.size, sizeof s.size);
-    HashBytes(key, &s.sortingOrder, sizeof s.sortingOrder);
-    frameBackgroundKeys_.push_back(key);
-    frameBackgroundEntities_.emplace_back(&e);
-    list_ = &scratchBackground_;
-    items_ = &backgroundItems_;
-  } else {
+  const PendingSprite sprite{&s, px, color, outline, frame};
+  if (!isStatic) {
     list_ = sceneList_;
     items_ = &sceneItems_;
+    EmitSprite(sprite);
+    return;
   }
+  // Static sprites only say what they look like here; the few that the
+  // background layer needs are drawn once the frame knows which.
+  uint64_t key = 1469598103934665603ull;
+  const Entity* id = &e;
+  HashBytes(key, &id, sizeof id);
+  HashBytes(key, &px, sizeof px);
+  HashBytes(key, &color, sizeof color);
+  HashBytes(key, &outline, sizeof outline);
+  HashBytes(key, &frame, sizeof frame);
+  HashBytes(key, &s.shape, sizeof s.shape);
+  HashBytes(key, &s.size, sizeof s.size);
+  HashBytes(key, &s.sortingOrder, sizeof s.sortingOrder);
+  frameBackgroundKeys_.push_back(key);
+  frameBackgroundOrders_.push_back(s.sortingOrder);
+  frameBackgroundEntities_.emplace_back(&e);
+  frameStatics_.push_back(sprite);
+}
+
+void SceneDrawer::EmitSprite(const PendingSprite& p) {
+  const SpriteRenderer& s = *p.sprite;
   BeginItem(0, s.sortingOrder, kAtlasTexture);
-  if (color.a > 0.0f) {
-    if (s.outline && s.outlineUnits > 0.0f) {
-      Color outline = s.outlineColor;
-      outline.a *= v.alpha;
-      ShapeInto(s, px, s.size * 0.5f, s.outlineUnits, outline, -1);
-    }
-    ShapeInto(s, px, s.size * 0.5f, 0.0f, color, frame);
+  if (p.color.a > 0.0f) {
+    if (s.outline && s.outlineUnits > 0.0f) ShapeInto(s, p.px, s.size * 0.5f, s.outlineUnits, p.outline, -1);
+    ShapeInto(s, p.px, s.size * 0.5f, 0.0f, p.color, p.frame);
   }
   EndItem();
+}
+
+bool SceneDrawer::IsMovingStatic(const Entity* e) const {
+  for (const Ref<Entity>& moved : movingStatics_) {
+    if (moved.get() == e) return true;
+  }
+  return false;
 }
 
 void SceneDrawer::DrawParticles(ParticleSystem& p, const Visit& v) {

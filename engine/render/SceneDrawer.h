@@ -81,10 +81,21 @@ class SceneDrawer {
     int frame = -1;
   };
   struct Particles;
+  // What each static sprite of the frame looks like, drawn only when the
+  // background layer needs it.
+  struct PendingSprite {
+    const SpriteRenderer* sprite = nullptr;  // valid during Build
+    Affine px;
+    Color color;
+    Color outline;
+    int frame = -1;
+  };
 
   void VisitEntity(Entity& e, const Visit& parent);
   void EvaluateTracks(Entity& e);
   void DrawSprite(const SpriteRenderer& s, const Visit& v, Entity& e);
+  bool IsMovingStatic(const Entity* e) const;
+  void EmitSprite(const PendingSprite& sprite);
   void DrawParticles(ParticleSystem& p, const Visit& v);
   void DrawWorldText(const TextLabel& t, const Visit& v);
   void DrawScreenText(const TextLabel& t, const Visit& v);
@@ -121,15 +132,17 @@ class SceneDrawer {
   std::vector<Item>* items_ = nullptr;
   std::vector<Item> sceneItems_;
   std::vector<Item> backgroundItems_;
-  DrawList scratchBackground_;
   Item current_;
   int seq_ = 0;
   bool drawingBackground_ = false;
   std::vector<uint64_t> backgroundKeys_;
   std::vector<uint64_t> frameBackgroundKeys_;
+  std::vector<int> backgroundOrders_;                 // drawing order, by background sprite
+  std::vector<int> frameBackgroundOrders_;
   std::vector<Ref<Entity>> backgroundEntities_;       // by background sprite, as keyed
   std::vector<Ref<Entity>> frameBackgroundEntities_;
-  std::unordered_set<const Entity*> movingStatics_;   // static sprites seen to change; live entities only
+  std::vector<PendingSprite> frameStatics_;  // by background sprite
+  std::vector<Ref<Entity>> movingStatics_;            // static sprites seen to change
   float backgroundPixelsPerUnit_ = 0.0f;
   Vec2 backgroundOrigin_;
   std::unordered_map<const Entity*, VisualOffset> offsets_;

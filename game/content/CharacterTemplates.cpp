@@ -9,7 +9,7 @@
 #include "engine/render/ShapeAtlas.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
-#include "game/behaviours/ShakeCameraOnStart.h"
+#include "game/behaviours/ShakeScreenOnStart.h"
 #include "game/behaviours/WaitAndDestroy.h"
 #include "game/content/Audio.h"
 #include "game/content/CharacterLook.h"
@@ -36,6 +36,7 @@ constexpr float kRunSpeedUnitsPerSecond = 5.0f;
 constexpr float kGravityUnitsPerSecondSquared = 25.0f;
 // Labels over a character start this far above its centre.
 constexpr float kAboveHeadUnits = 0.9f;
+constexpr int kPaintBubblesPerCatch = 8;
 
 engine::Entity& Child(engine::Runtime& rt, engine::Entity& parent, const char* name, engine::Vec2 localPosition) {
   engine::Entity& child = rt.CreateEntity(name);
@@ -141,7 +142,7 @@ engine::Entity& BuildFloatingText(engine::Runtime& rt, const char* name, float l
 }
 
 // The paint burst of a catch: blobs in the victim's colour (the character
-// tints them) that fly out and drop, and a small shake of the view.
+// tints them) that fly out and drop.
 engine::Entity& BuildPaintBurst(engine::Runtime& rt) {
   engine::Entity& root = rt.CreateEntity(kHitParticlesTemplate);
   auto& particles = root.AddComponent<engine::ParticleSystem>();
@@ -154,7 +155,6 @@ engine::Entity& BuildPaintBurst(engine::Runtime& rt) {
   particles.endSizeFraction = 0.5f;
   particles.gravityUnitsPerSecondSquared = 9.0f;
   particles.sortingOrder = 30;
-  root.AddComponent<ShakeCameraOnStart>();
   root.AddComponent<WaitAndDestroy>().timeToWait = 1.0f;
   return root;
 }
@@ -205,6 +205,7 @@ void SetUpLayers(engine::Runtime& runtime) {
   physics.SetLayersCollide(kPickupLayer, kRunningPlayerLayer, true);
   physics.SetLayersCollide(kPickupLayer, kCaughtPlayerLayer, true);
   physics.SetLayersCollide(kArenaLayer, kArenaLayer, true);
+  physics.SetLayersCollide(kPaintLayer, kArenaLayer, true);
 }
 
 void RegisterCharacterTemplates(engine::Runtime& runtime) {
@@ -216,10 +217,16 @@ void RegisterCharacterTemplates(engine::Runtime& runtime) {
     return BuildFloatingText(rt, kPlusScoreTemplate, 1.0f, 1.1f, 1.6f);
   });
   runtime.RegisterTemplate(kHitParticlesTemplate, [](engine::Runtime& rt) -> engine::Entity& {
+    // A catch: a burst of paint in the victim's colour, paint bubbles that
+    // stain the arena where they land, a splash, and a small shake of the
+    // screen.
     engine::Entity& burst = BuildPaintBurst(rt);
+    AddPaintBubbles(rt, burst, kPaintBubblesPerCatch);
+    burst.AddComponent<ShakeScreenOnStart>();
     AddSoundTo(rt, burst, kSplashSound);
     return burst;
   });
+  RegisterPaintTemplates(runtime);
   runtime.RegisterTemplate(kDeathParticlesTemplate, [](engine::Runtime& rt) -> engine::Entity& {
     engine::Entity& burst = BuildRemovalEffect(rt);
     AddSoundTo(rt, burst, kBurstSound);

@@ -14,12 +14,15 @@
 #include "engine/ui/Image.h"
 #include "game/behaviours/FPSCounter.h"
 #include "game/behaviours/PlayOnTextChange.h"
+#include "game/behaviours/ScreenShaker.h"
 #include "game/behaviours/SetValueFalse.h"
 #include "game/behaviours/ToggleOnKey.h"
+#include "game/content/ArenaCatalog.h"
 #include "game/content/Audio.h"
 #include "game/content/CharacterLook.h"
 #include "game/content/Content.h"
 #include "game/content/PhoneJoin.h"
+#include "game/match/ArenaInfo.h"
 #include "game/match/DeathManager.h"
 #include "game/match/KillFeedDisplay.h"
 #include "game/match/KillFeedManager.h"
@@ -77,8 +80,9 @@ constexpr float kMinTextFraction = 0.031f;
 const engine::Color kPlateColor{0.09f, 0.10f, 0.15f, 0.88f};
 const engine::Color kEdgeColor{0.03f, 0.03f, 0.05f, 1.0f};
 const engine::Color kBackgroundColor{0.075f, 0.08f, 0.125f, 1.0f};
-const engine::Color kBackdropColor{0.12f, 0.13f, 0.2f, 1.0f};
 constexpr float kCameraPaddingUnits = 0.25f;
+// The arena's walls lie under everything else in the world.
+constexpr int kWallOrder = -200;
 
 struct Slot {
   Vec2 centre;
@@ -293,6 +297,13 @@ void BuildPause(engine::Runtime& rt, engine::Entity& readyButton) {
   control.pausePanel = panel;
 }
 
+// The camera the renderer looks through; its shaker moves it a little on a
+// catch and holds it at the origin otherwise.
+void BuildCamera(engine::Runtime& rt) {
+  engine::Entity& camera = rt.CreateEntity(kCameraName);
+  camera.AddComponent<ScreenShaker>();
+}
+
 DeathManager& BuildMatchController(engine::Runtime& rt) {
   engine::Entity& e = Node(rt, "DeathManager");
   auto& match = e.AddComponent<DeathManager>();
@@ -326,48 +337,47 @@ void BuildClockAndCounters(engine::Runtime& rt) {
   keys.AddComponent<ToggleOnKey>().target = counter;
 }
 
-// The arena as the level draws it: solid parts are static sprites with
-// rounded corners, on a backdrop that marks the play field, and the camera
-// fits their bounds.
+// The arena as the level draws it: its walls (everything inside its bounds
+// but outside its rooms) and solid parts are static sprites, so they are
+// drawn once into the background; parts that turn after all are found out by
+// the renderer. The camera on the level's camera entity fits the bounds.
 void DressArena(engine::Runtime& rt) {
-  bool any = false;
-  Vec2 lo{1e9f, 1e9f};
-  Vec2 hi{-1e9f, -1e9f};
-  for (engine::Entity* e : rt.FindWithTag("Arena")) {
-    auto* sprite = e->GetComponent<engine::SpriteRenderer>();
-    if (!sprite) continue;
-    sprite->isStatic = true;
-    if (sprite->shape == engine::SpriteShape::Rectangle) {
-      sprite->shape = engine::SpriteShape::RoundedBox;
-      sprite->cornerUnits = std::min({0.3f, sprite->size.x / 2, sprite->size.y / 2});
+  const ArenaInfo* info = rt.FindFirst<ArenaInfo>();
+  Vec2 lo{-10.0f, -10.0f};
+  Vec2 hi{10.0f, 10.0f};
+  engine::Color background = kBackgroundColor;
+  if (info) {
+    lo = info->boundsMin;
+    hi = info->boundsMax;
+    background = info->backgroundColor;
+    engine::Entity& walls = Node(rt, "Walls");
+    walls.transform().localPosition = engine::Vec3{(lo + hi) * 0.5f};
+    auto& wall = walls.AddComponent<engine::SpriteRenderer>();
+    wall.shape = engine::SpriteShape::Rectangle;
+    wall.size = hi - lo;
+    wall.color = info->wallColor;
+    wall.sortingOrder = kWallOrder;
+    wall.isStatic = true;
+    for (const std::vector<Vec2>& outline : info->rooms) {
+      engine::Entity& room = Node(rt, "RoomFloor");
+      auto& inside = room.AddComponent<engine::SpriteRenderer>();
+      inside.shape = engine::SpriteShape::Polygon;
+      inside.points = outline;
+      inside.color = background;
+      inside.sortingOrder = kWallOrder + 1;
+      inside.isStatic = true;
     }
-    const Vec2 c = e->transform().Position().xy();
-    const float r = e->transform().RotationDegrees() * engine::kDegToRad;
-    const Vec2 h = sprite->size * 0.5f;
-    const float ex = std::fabs(std::cos(r)) * h.x + std::fabs(std::sin(r)) * h.y;
-    const float ey = std::fabs(std::sin(r)) * h.x + std::fabs(std::cos(r)) * h.y;
-    lo = {std::min(lo.x, c.x - ex), std::min(lo.y, c.y - ey)};
-    hi = {std::max(hi.x, c.x + ex), std::max(hi.y, c.y + ey)};
-    any = true;
   }
-  if (!any) {
-    lo = {-10.0f, -10.0f};
-    hi = {10.0f, 10.0f};
+  for (engine::Entity* e : rt.FindWithTag("Arena")) {
+    if (auto* sprite = e->GetComponent<engine::SpriteRenderer>()) sprite->isStatic = true;
   }
-  engine::Entity& backdrop = Node(rt, "Backdrop");
-  backdrop.transform().localPosition = engine::Vec3{(lo + hi) * 0.5f};
-  auto& field = backdrop.AddComponent<engine::SpriteRenderer>();
-  field.shape = engine::SpriteShape::Rectangle;
-  field.size = hi - lo - Vec2{0.4f, 0.4f};
-  field.color = kBackdropColor;
-  field.sortingOrder = -100;
-  field.isStatic = true;
 
-  engine::Entity& cameraEntity = Node(rt, "Camera");
-  auto& camera = cameraEntity.AddComponent<engine::Camera>();
+  engine::Entity* cameraEntity = rt.FindByName(kCameraName);
+  if (!cameraEntity) cameraEntity = &Node(rt, kCameraName);
+  auto& camera = cameraEntity->AddComponent<engine::Camera>();
   camera.boundsMin = lo - Vec2{kCameraPaddingUnits, kCameraPaddingUnits};
   camera.boundsMax = hi + Vec2{kCameraPaddingUnits, kCameraPaddingUnits};
-  camera.backgroundColor = kBackgroundColor;
+  camera.backgroundColor = background;
   camera.marginTopPoints = kMarginTopPoints;
   camera.marginBottomPoints = kMarginBottomPoints;
   camera.marginLeftPoints = kMarginLeftPoints;
@@ -402,15 +412,22 @@ void BuildRegistries(engine::Runtime& runtime) {
 
 std::string LevelSceneName(const std::string& arenaName) { return "Level_" + arenaName; }
 
-void RegisterLevels(engine::Runtime& runtime) {
+void RegisterLevels(engine::Runtime& runtime, std::shared_ptr<ArenaCatalog> arenas) {
   RegisterAudio(runtime);
   RegisterCharacterTemplates(runtime);
   RegisterResultsTemplates(runtime);
-  for (const std::string& arena : ArenaNames()) {
-    runtime.RegisterScene(LevelSceneName(arena), [arena](engine::Runtime& rt) {
+  RegisterArenaTemplates(runtime);
+  for (const std::string& arena : arenas->Names()) {
+    runtime.RegisterScene(LevelSceneName(arena), [arena, arenas](engine::Runtime& rt) {
       SetUpLayers(rt);
       BuildRegistries(rt);
-      BuildArena(rt, arena);
+      std::vector<std::string> errors;
+      bool reloaded = false;
+      const ArenaData* data = arenas->Refresh(arena, errors, &reloaded);
+      for (const std::string& line : errors) rt.log().Error(line);
+      if (reloaded) rt.log().Info("arena \"" + arena + "\" changed on disk and was read again");
+      if (data) BuildArena(rt, *data);
+      BuildCamera(rt);
       DressArena(rt);
       SeatButtonsView& seats = BuildControlButtons(rt);
       BuildScoreLabels(rt, seats);
@@ -425,5 +442,14 @@ void RegisterLevels(engine::Runtime& runtime) {
     });
   }
 }
+
+void RegisterLevels(engine::Runtime& runtime) {
+  std::vector<std::string> errors;
+  std::shared_ptr<ArenaCatalog> arenas = LoadArenaCatalog(errors);
+  for (const std::string& line : errors) runtime.log().Error(line);
+  RegisterLevels(runtime, std::move(arenas));
+}
+
+void RestartMatch(engine::Runtime& runtime) { runtime.LoadScene(runtime.ActiveSceneName()); }
 
 }  // namespace game::content

@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsScene.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "game/match/BotMovement.h"
 #include "game/match/DeathManager.h"
@@ -14,6 +15,7 @@
 #include "game/match/PlayerControlButton.h"
 #include "game/match/PlayerCountManager.h"
 #include "game/match/PlayerScoreText.h"
+#include "game/match/StainBubble.h"
 #include "game/match/StatisticsManager.h"
 #include "game/menu/ColorManager.h"
 #include "game/menu/PlayerColor.h"
@@ -312,10 +314,17 @@ void PlayerMovement::CaughtForGood(const PlayerMovement& catcher) {
   canMove = true;
   if (!playerHitParticles.empty()) {
     if (engine::Entity* burst = rt.Instantiate(playerHitParticles, transform().Position(), 0.0f)) {
-      // The paint takes the victim's colour.
+      // The paint takes the victim's colour, and its bubbles leave stains
+      // on the side the victim stood.
       const PlayerColor* color = entity().GetComponent<PlayerColor>();
       for (auto* paint : burst->GetComponentsInChildren<engine::ParticleSystem>()) {
         paint->startColor = color ? color->myColor : engine::Color::White();
+      }
+      for (StainBubble* bubble : burst->GetComponentsInChildren<StainBubble>()) {
+        bubble->upDirection = engine::Vec3{transform().Up()};
+        if (auto* sprite = bubble->entity().GetComponent<engine::SpriteRenderer>()) {
+          sprite->color = color ? color->myColor : engine::Color::White();
+        }
       }
     }
   }

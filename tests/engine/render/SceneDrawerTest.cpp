@@ -110,6 +110,23 @@ TEST(SceneDrawer, StaticSpritesGoIntoTheBackgroundOnceAndNewOnesAreAdded) {
   f.Build();
   EXPECT_EQ(f.frame.backgroundUpdate, SceneDrawer::BackgroundUpdate::Append);
   EXPECT_EQ(f.frame.background.TriangleCount(), 2u);
+  // A stain on the wall comes before the first stain in the scene's order,
+  // but lies over everything already drawn: still only it is added.
+  SpriteRenderer& onWall = f.Sprite("stain on the wall", {0.5f, 0.0f}, 2);
+  onWall.isStatic = true;
+  onWall.entity().SetParent(&wall.entity());
+  f.Build();
+  EXPECT_EQ(f.frame.backgroundUpdate, SceneDrawer::BackgroundUpdate::Append);
+  EXPECT_EQ(f.frame.background.TriangleCount(), 2u);
+  // One that lies under what is drawn already needs the whole layer again.
+  SpriteRenderer& under = f.Sprite("under", {0.0f, 3.0f}, -5);
+  under.isStatic = true;
+  f.Build();
+  EXPECT_EQ(f.frame.backgroundUpdate, SceneDrawer::BackgroundUpdate::Rebuild);
+  EXPECT_EQ(f.frame.background.TriangleCount(), 8u);
+  under.entity().SetActive(false);
+  onWall.entity().SetActive(false);
+  f.Build();
   // A static sprite that moves after all, or a new window size: all again.
   wall.transform().localPosition.x = 1.0f;
   f.Build();

@@ -14,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "game/content/Content.h"
 #include "game/content/HeadlessMatch.h"
+#include "game/match/ArenaInfo.h"
 #include "game/match/DeathManager.h"
 #include "game/match/PauseControl.h"
 #include "game/match/PlayerControlButton.h"
@@ -42,20 +43,34 @@ struct Level {
   }
 };
 
-TEST(Level, TheCameraHoldsEveryArenaPartAndTheArenaIsDrawnAsTheStaticBackground) {
+TEST(Level, TheCameraHoldsTheArenaAndTheArenaIsDrawnAsTheStaticBackground) {
   Level level;
   const engine::Camera* camera = level.rt.FindFirst<engine::Camera>();
+  const ArenaInfo* info = level.rt.FindFirst<ArenaInfo>();
   ASSERT_NE(camera, nullptr);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(camera->entity().name, kCameraName) << "the camera the screen shake moves";
+  EXPECT_LE(camera->boundsMin.x, info->boundsMin.x);
+  EXPECT_LE(camera->boundsMin.y, info->boundsMin.y);
+  EXPECT_GE(camera->boundsMax.x, info->boundsMax.x);
+  EXPECT_GE(camera->boundsMax.y, info->boundsMax.y);
+  EXPECT_EQ(camera->backgroundColor, info->backgroundColor);
+  int solids = 0;
   for (engine::Entity* part : level.rt.FindWithTag("Arena")) {
     const auto* sprite = part->GetComponent<engine::SpriteRenderer>();
-    ASSERT_NE(sprite, nullptr);
+    if (!sprite) continue;  // a room: drawn as the floor inside the walls
+    ++solids;
     EXPECT_TRUE(sprite->isStatic) << part->name;
-    const engine::Vec2 c = part->transform().Position().xy();
-    EXPECT_GE(c.x - sprite->size.x / 2, camera->boundsMin.x) << part->name;
-    EXPECT_LE(c.x + sprite->size.x / 2, camera->boundsMax.x) << part->name;
-    EXPECT_GE(c.y - sprite->size.y / 2, camera->boundsMin.y) << part->name;
-    EXPECT_LE(c.y + sprite->size.y / 2, camera->boundsMax.y) << part->name;
   }
+  EXPECT_GE(solids, 3);
+  // The walls fill the bounds; each room is cut out of them in the
+  // background colour.
+  const engine::Entity* walls = level.rt.FindByName("Walls");
+  ASSERT_NE(walls, nullptr);
+  EXPECT_EQ(walls->GetComponent<engine::SpriteRenderer>()->color, info->wallColor);
+  const engine::Entity* floor = level.rt.FindByName("RoomFloor");
+  ASSERT_NE(floor, nullptr);
+  EXPECT_EQ(floor->GetComponent<engine::SpriteRenderer>()->points, info->rooms[0]);
 }
 
 TEST(Level, EachHumanSeatShowsItsButtonWithItsLabelAndKeyAndAPadShowsInstead) {

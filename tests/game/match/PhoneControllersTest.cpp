@@ -51,7 +51,8 @@ struct PhonesInALevel : ::testing::Test {
 };
 
 TEST_F(PhonesInALevel, APhoneWithoutAFreeSeatOpensOneAndTheWaitingLevelSetsItselfUpAgain) {
-  const DeathManager* before = DeathManager::instance.get();
+  int loads = 0;
+  rt.sceneLoaded.Subscribe([&](const std::string&) { ++loads; });
   link.Hello(1);
   link.Hello(2);
   link.Hello(3);
@@ -62,13 +63,15 @@ TEST_F(PhonesInALevel, APhoneWithoutAFreeSeatOpensOneAndTheWaitingLevelSetsItsel
   EXPECT_EQ(PlayerCountManager::instance->playerCount, 3);
   EXPECT_EQ(rt.preferences().GetInt("PlayerCount", 0), 3);
 
-  ASSERT_TRUE(rt.StepUntil([&] { return DeathManager::instance.get() != before; }, 3.0f, kFrameSeconds));
+  ASSERT_TRUE(rt.StepUntil([&] { return loads == 1; }, 3.0f, kFrameSeconds));
   WaitForLineUp();
   PlayerMovement* third = CharacterOf(2);
   ASSERT_NE(third, nullptr);
   EXPECT_FALSE(third->isBot) << "the new seat plays as a person";
   for (PlayerControlButton* button : rt.FindAll<PlayerControlButton>()) {
-    if (button->controlID == 2) EXPECT_EQ(button->myPlayer.get(), third);
+    if (button->controlID == 2) {
+      EXPECT_EQ(button->myPlayer.get(), third);
+    }
   }
   EXPECT_EQ(rt.seats().DeviceOfSeat(2)->kind, engine::DeviceKind::Remote);
   bool saysPhone = false;
@@ -91,13 +94,14 @@ TEST_F(PhonesInALevel, TheLineUpGrowsWithinTenAndAnEleventhPhoneIsTurnedAway) {
 TEST_F(PhonesInALevel, ARunningMatchKeepsItsLineUp) {
   rt.FindFirst<ReadyButton>()->SetReady();
   rt.Step(kFrameSeconds);
-  const DeathManager* running = DeathManager::instance.get();
+  int loads = 0;
+  rt.sceneLoaded.Subscribe([&](const std::string&) { ++loads; });
   link.Hello(1);
   link.Hello(2);
   link.Hello(3);
   rt.StepFrames(100, kFrameSeconds);
   EXPECT_EQ(PlayerCountManager::instance->playerCount, 3) << "the seat is the phone's from the next match on";
-  EXPECT_EQ(DeathManager::instance.get(), running);
+  EXPECT_EQ(loads, 0);
 }
 
 TEST_F(PhonesInALevel, APhoneHearsItsSeatsLabelColourAndScore) {
