@@ -10,12 +10,15 @@
 // the drawing (everything up to the present, vsync off) and, apart, the
 // present itself (the copy to the display). Then it presses seat 1's key
 // between frames, many times, and counts the physics steps from the press
-// to the step that moves the character the other way.
+// to the step that moves the character the other way. On a busy machine the
+// wall-clock figures include other programs' turns; the processor time of
+// the game's thread is given beside them.
 #include <CLI/CLI.hpp>
 #include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,6 +41,15 @@ using Clock = std::chrono::steady_clock;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// The processor time this thread has used, in milliseconds: on a busy
+// machine the wall time of a frame also counts the time other programs had
+// the processor; this counts only the frame's own work.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0.0;
@@ -101,6 +113,7 @@ int main(int argc, char** argv) {
   }
 
   std::vector<double> frameMs;
+  std::vector<double> frameCpuMs;
   std::vector<double> presentMs;
   std::vector<double> drawMs;
   std::vector<double> buildMs;
@@ -108,8 +121,11 @@ int main(int argc, char** argv) {
   for (int i = 0; i < frames; ++i) {
     platform.PumpEvents(rt);
     const auto a = Clock::now();
+    const double cpu0 = ThreadCpuMs();
     rt.Step(kFrameSeconds);
+    const double cpu1 = ThreadCpuMs();
     const auto b = Clock::now();
+    frameCpuMs.push_back(cpu1 - cpu0);
     SDL_RenderPresent(platform.Renderer());
     const auto c = Clock::now();
     frameMs.push_back(Ms(a, b));
@@ -160,6 +176,8 @@ int main(int argc, char** argv) {
   std::printf("renderer: %s, window %dx%d, %zu characters on the field\n", platform.RendererName().c_str(), width, height, characters);
   std::printf("frame update + drawing over %d frames: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", frames, Percentile(frameMs, 0.5),
               Percentile(frameMs, 0.99), Percentile(frameMs, 1.0));
+  std::printf("  the same in processor time of the game's thread: p50 %.3f ms, p99 %.3f ms\n", Percentile(frameCpuMs, 0.5),
+              Percentile(frameCpuMs, 0.99));
   std::printf("  of which drawing: p50 %.3f ms, p99 %.3f ms; of that, building the triangles: p50 %.3f ms, p99 %.3f ms\n",
               Percentile(drawMs, 0.5), Percentile(drawMs, 0.99), Percentile(buildMs, 0.5), Percentile(buildMs, 0.99));
   std::printf("present (copy to the display) : p50 %.3f ms, p99 %.3f ms\n", Percentile(presentMs, 0.5), Percentile(presentMs, 0.99));

@@ -333,9 +333,23 @@ void SceneDrawer::Quad(const Vec2 corners[4], const AtlasRegion& region, Color c
          AtlasUv(static_cast<float>(region.x + region.w), static_cast<float>(region.y + region.h)), color);
 }
 
-void SceneDrawer::NineSlice(const Affine& toPixels, Vec2 half, float corner, Color color) {
+void SceneDrawer::NineSlice(const Affine& unsnapped, Vec2 half, float corner, Color color) {
   corner = std::clamp(corner, 0.0f, std::min(half.x, half.y));
-  const float pixelScale = std::sqrt(std::fabs(toPixels.a * toPixels.d - toPixels.b * toPixels.c));
+  const float pixelScale = std::sqrt(std::fabs(unsnapped.a * unsnapped.d - unsnapped.b * unsnapped.c));
+  // An upright box (the overlay's plates) stands on whole pixels: its
+  // straight edges are then sharp as they are, and only its corners need
+  // the disc's soft edge.
+  Affine toPixels = unsnapped;
+  const bool upright = unsnapped.b == 0.0f && unsnapped.c == 0.0f && pixelScale > 0.0f;
+  if (upright) {
+    const Vec2 lo = unsnapped.Apply({-half.x, -half.y});
+    const Vec2 hi = unsnapped.Apply({half.x, half.y});
+    const Vec2 a{std::round(std::min(lo.x, hi.x)), std::round(std::min(lo.y, hi.y))};
+    const Vec2 b{std::round(std::max(lo.x, hi.x)), std::round(std::max(lo.y, hi.y))};
+    toPixels.t = (a + b) * 0.5f;
+    half = {(b.x - a.x) / 2 / std::fabs(unsnapped.a), (b.y - a.y) / 2 / std::fabs(unsnapped.d)};
+    corner = std::min(corner, std::min(half.x, half.y));
+  }
   if (corner * pixelScale < 0.5f) {
     const Vec2 corners[4] = {toPixels.Apply({-half.x, -half.y}), toPixels.Apply({half.x, -half.y}),
                              toPixels.Apply({half.x, half.y}), toPixels.Apply({-half.x, half.y})};
@@ -372,12 +386,20 @@ void SceneDrawer::NineSlice(const Affine& toPixels, Vec2 half, float corner, Col
   };
   // Only the corners and a band of two pixels along the edges need the
   // disc's soft edge; the rest of the box is one solid colour.
-  const float band = std::min(corner, 2.0f / pixelScale);
+  const float band = upright ? 0.0f : std::min(corner, 2.0f / pixelScale);
   const float f = band / corner;
   for (int k = 0; k < 4; ++k) {
     const int i = (k & 1) ? 2 : 0;
     const int j = (k & 2) ? 2 : 0;
     textured(xs[i], xs[i + 1], ys[j], ys[j + 1], us[i], us[i + 1], vs[j], vs[j + 1]);
+  }
+  if (upright) {
+    // The cross between the corners, in three solid pieces.
+    solid(xs[1], xs[2], ys[0], ys[3]);
+    solid(xs[0], xs[1], ys[1], ys[2]);
+    solid(xs[2], xs[3], ys[1], ys[2]);
+    UseTexture(kAtlasTexture);
+    return;
   }
   // Bottom and top: the soft band at the outer edge, solid inside.
   textured(xs[1], xs[2], ys[0], ys[0] + band, mu, mu, vs[0], vs[0] + (vs[1] - vs[0]) * f);

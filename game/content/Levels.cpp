@@ -140,7 +140,7 @@ void BuildScoreLabels(engine::Runtime& rt, SeatButtonsView& view) {
     Label(e, slot.centre + kScoreOffset, slot.anchor, kScorePoints, "0", 40);
     e.AddComponent<PlayerScoreText>().playerID = seat;
     engine::Entity& chip = Node(rt, "ScoreChip", &e);
-    Plate(chip, slot.centre + kScoreOffset, {196.0f, 86.0f}, slot.anchor, {0.07f, 0.075f, 0.11f, 0.92f}, 30).cornerPoints = 20.0f;
+    Plate(chip, slot.centre + kScoreOffset, {196.0f, 86.0f}, slot.anchor, {0.07f, 0.075f, 0.11f, 1.0f}, 30).cornerPoints = 20.0f;
     view.scorePlates.push_back({e.GetComponent<engine::TextLabel>(), chip});
   }
 }

@@ -58,18 +58,65 @@ SdlRenderBackend::~SdlRenderBackend() {
   if (atlasTexture_) SDL_DestroyTexture(atlasTexture_);
 }
 
+namespace {
+
+// Whether the six indices from `at` are one upright quad of one colour as
+// the scene drawer writes it: top left, top right, bottom right, bottom
+// left, as triangles 0 1 2 and 0 2 3.
+bool UprightRect(const SDL_Vertex* v, const int* idx, SDL_FRect* rect) {
+  const int b = idx[0];
+  if (idx[1] != b + 1 || idx[2] != b + 2 || idx[3] != b || idx[4] != b + 2 || idx[5] != b + 3) return false;
+  const SDL_Vertex& tl = v[b];
+  const SDL_Vertex& tr = v[b + 1];
+  const SDL_Vertex& br = v[b + 2];
+  const SDL_Vertex& bl = v[b + 3];
+  if (tl.position.y != tr.position.y || tr.position.x != br.position.x || br.position.y != bl.position.y ||
+      bl.position.x != tl.position.x) {
+    return false;
+  }
+  const auto same = [](SDL_Color a, SDL_Color c) { return a.r == c.r && a.g == c.g && a.b == c.b && a.a == c.a; };
+  if (!same(tl.color, tr.color) || !same(tl.color, br.color) || !same(tl.color, bl.color)) return false;
+  *rect = {tl.position.x, tl.position.y, tr.position.x - tl.position.x, bl.position.y - tl.position.y};
+  return rect->w > 0.0f && rect->h > 0.0f;
+}
+
+}  // namespace
+
 void SdlRenderBackend::Draw(const DrawList& list) {
   const auto* vertices = reinterpret_cast<const SDL_Vertex*>(list.vertices.data());
   const int count = static_cast<int>(list.vertices.size());
   for (const DrawBatch& batch : list.batches) {
-    SDL_Texture* texture = nullptr;
-    if (batch.texture == kAtlasTexture) {
-      texture = atlasTexture_;
-    } else if (batch.texture != kNoTexture) {
-      texture = text_.TextureOf(batch.texture);
-      if (!texture) continue;
+    const int* indices = list.indices.data() + batch.firstIndex;
+    if (batch.texture == kNoTexture) {
+      // Solid fills: upright rects go to the renderer's rect fill (a
+      // software renderer fills whole rows, without blending when opaque);
+      // the other triangles go as geometry, in order.
+      int pending = 0;  // triangles waiting since the last rect
+      auto flush = [&](int upTo) {
+        if (pending > 0) SDL_RenderGeometry(renderer_, nullptr, vertices, count, indices + upTo - pending, pending);
+        pending = 0;
+      };
+      for (int i = 0; i + 2 < batch.indexCount;) {
+        SDL_FRect rect;
+        if (i + 5 < batch.indexCount && UprightRect(vertices, indices + i, &rect)) {
+          flush(i);
+          const SDL_Color c = vertices[indices[i]].color;
+          SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+          SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+          SDL_RenderFillRectF(renderer_, &rect);
+          i += 6;
+        } else {
+          pending += 3;
+          i += 3;
+        }
+      }
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      flush(batch.indexCount);
+      continue;
     }
-    SDL_RenderGeometry(renderer_, texture, vertices, count, list.indices.data() + batch.firstIndex, batch.indexCount);
+    SDL_Texture* texture = batch.texture == kAtlasTexture ? atlasTexture_ : text_.TextureOf(batch.texture);
+    if (!texture) continue;
+    SDL_RenderGeometry(renderer_, texture, vertices, count, indices, batch.indexCount);
   }
 }
 
@@ -84,6 +131,9 @@ void SdlRenderBackend::Render(Runtime& runtime) {
   if (!backgroundTexture_ || backgroundW_ != w || backgroundH_ != h) {
     if (backgroundTexture_) SDL_DestroyTexture(backgroundTexture_);
     backgroundTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    // Copied as it is: an opaque layer needs no blending, which on a
+    // software renderer would cost as much as the rest of the frame.
+    if (backgroundTexture_) SDL_SetTextureBlendMode(backgroundTexture_, SDL_BLENDMODE_NONE);
     backgroundW_ = w;
     backgroundH_ = h;
     drawer_.InvalidateBackground();

@@ -19,29 +19,14 @@
 #include "game/match/PauseControl.h"
 #include "game/match/PlayerControlButton.h"
 #include "game/match/PlayerCountManager.h"
+#include "tests/game/LevelFixture.h"
 
 namespace game::content {
 namespace {
 
 constexpr float kFrameSeconds = 0.02f;
 
-struct Level {
-  engine::Runtime rt;
-  Level() {
-    rt.log().SetEchoToStderr(false);
-    rt.random().Seed(11);
-    RegisterLevels(rt);
-    rt.LoadSceneNow(LevelSceneName("hall"));
-    PlayerCountManager::instance->playerCount = 3;
-  }
-  void Key(engine::Key key) {
-    engine::InputEvent e;
-    e.kind = engine::InputEvent::Kind::KeyDown;
-    e.key = key;
-    rt.input().Push(e);
-    rt.Step(kFrameSeconds);
-  }
-};
+using Level = LevelFixture;
 
 TEST(Level, TheCameraHoldsTheArenaAndTheArenaIsDrawnAsTheStaticBackground) {
   Level level;
@@ -123,38 +108,6 @@ TEST(Level, TheTextOfEveryButtonAndPlateStandsOnIt) {
     }
   }
   EXPECT_GE(checked, 25);
-}
-
-TEST(Level, EscapePausesOnlyAReleasedMatchAndResumesIt) {
-  Level level;
-  ASSERT_TRUE(level.rt.StepUntil([&] { return InitialSpawnFinished(level.rt); }, 5.0f, kFrameSeconds));
-  PauseControl* pause = level.rt.FindFirst<PauseControl>();
-  ASSERT_NE(pause, nullptr);
-  level.Key(engine::Key::Escape);
-  EXPECT_FALSE(pause->IsPausedHere()) << "the ready button still holds the match";
-  EXPECT_EQ(level.rt.time().TimeScale(), 0.0f);
-
-  ASSERT_TRUE(PressReady(level.rt));
-  level.rt.Step(kFrameSeconds);
-  level.Key(engine::Key::Escape);
-  EXPECT_TRUE(pause->IsPausedHere());
-  EXPECT_EQ(level.rt.time().TimeScale(), 0.0f);
-  EXPECT_NE(level.rt.FindByName("PausePanel"), nullptr);
-  const float clock = DeathManager::instance->timeLeft;
-  level.rt.StepFrames(50, kFrameSeconds);
-  EXPECT_EQ(DeathManager::instance->timeLeft, clock);
-
-  level.Key(engine::Key::Escape);
-  EXPECT_FALSE(pause->IsPausedHere());
-  EXPECT_EQ(level.rt.time().TimeScale(), 1.0f);
-  EXPECT_EQ(level.rt.FindByName("PausePanel"), nullptr);
-
-  // Another window takes the focus: the match pauses.
-  engine::InputEvent lost;
-  lost.kind = engine::InputEvent::Kind::FocusLost;
-  level.rt.input().Push(lost);
-  level.rt.Step(kFrameSeconds);
-  EXPECT_TRUE(pause->IsPausedHere());
 }
 
 }  // namespace
