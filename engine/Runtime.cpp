@@ -4,7 +4,11 @@
 #include <atomic>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/input/Input.h"
+#include "engine/input/SeatRegistry.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/remote/PhoneSeats.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -55,7 +59,11 @@ Runtime::Scope::~Scope() {
 Runtime::Runtime()
     : preferences_(std::make_unique<MemoryPreferenceStore>()),
       physics_(std::make_unique<PhysicsScene>(*this)),
-      audio_(std::make_unique<AudioSystem>(log_)) {
+      audio_(std::make_unique<AudioSystem>(log_)),
+      seats_(std::make_unique<SeatRegistry>()),
+      phones_(std::make_unique<remote::PhoneSeats>(*seats_, log_)),
+      ui_(std::make_unique<UiSystem>(*this)),
+      input_(std::make_unique<Input>(*this)) {
   liveRuntimes.push_back(this);
   currentRuntime = this;
 }
@@ -105,6 +113,9 @@ void Runtime::Step(float unscaledDtSeconds) {
   // A service may add one while it runs (a provider that wraps another).
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->BeginFrame(*this);
   RunDueStarts();
+  phones_->Pump();
+  input_->Deliver();
+  seats_->Deliver();
   // A tiny tolerance keeps frame times that are whole multiples of the step
   // (0.02 s frames) from losing a step to rounding.
   constexpr double kStepTolerance = 1e-7;
@@ -116,7 +127,10 @@ void Runtime::Step(float unscaledDtSeconds) {
   RunDueStarts();
   RunUpdates();
   RunRoutines(false);
-  if (renderBackend_) renderBackend_->Render(*this);
+  if (renderBackend_) {
+    ui_->Update();
+    renderBackend_->Render(*this);
+  }
   inEndOfFrame_ = true;
   RunRoutines(true);
   inEndOfFrame_ = false;

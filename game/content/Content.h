@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Math.h"
+
 namespace engine {
 class Entity;
 class Runtime;
@@ -42,6 +44,9 @@ void RegisterPaintTemplates(engine::Runtime& runtime);
 void AddPaintBubbles(engine::Runtime& runtime, engine::Entity& burst, int count);
 // The pickups' effect templates.
 void RegisterArenaTemplates(engine::Runtime& runtime);
+
+// The factory colours of the ten seats, seat 0 first.
+std::vector<engine::Color> SeatColors();
 
 // The registries that live across scenes (settings, colours, statistics).
 // Later copies remove themselves, so every scene may carry them.
