@@ -88,10 +88,11 @@ engine::Image& Plate(engine::Entity& e, Vec2 at, Vec2 size, Color color, int ord
 }
 
 engine::Entity& TextButton(engine::Runtime& rt, const char* name, engine::Entity* parent, Vec2 at, Vec2 size,
-                           const std::string& text, Color color, int order, std::function<void()> onPress) {
+                           const std::string& text, Color color, int order, std::function<void()> onPress,
+                           float points = kButtonPoints) {
   engine::Entity& e = Node(rt, name, parent);
   Plate(e, at, size, color, order);
-  Label(Node(rt, "Text", &e), at, kButtonPoints, text, order + 1);
+  Label(Node(rt, "Text", &e), at, points, text, order + 1);
   auto& button = e.AddComponent<engine::Button>();
   AddPressSound(button);
   if (onPress) button.onClick.Add(std::move(onPress));
@@ -201,10 +202,10 @@ RateAppCounterCanvas& BuildRatingPrompt(engine::Runtime& rt, int order) {
   Label(Node(rt, "Title", &panel), {960.0f, 700.0f}, kTitlePoints, "Enjoying Gravitag?", order + 2);
   Label(Node(rt, "Text", &panel), {960.0f, 600.0f}, kBodyPoints, "A rating in the store helps us", order + 2);
   Label(Node(rt, "Text", &panel), {960.0f, 545.0f}, kBodyPoints, "make more arenas and modes.", order + 2);
-  // Five stars drawn from triangles.
+  // Five stars.
   for (int star = 0; star < 5; ++star) {
     const Vec2 at{800.0f + 80.0f * static_cast<float>(star), 460.0f};
-    Plate(Node(rt, "Star", &panel), at, {56.0f, 48.0f}, kGold, order + 2).image = "triangle";
+    Plate(Node(rt, "Star", &panel), at, {76.0f, 76.0f}, kGold, order + 2).image = "spark";
   }
   auto& counter = Node(rt, "RateAppCounterCanvas").AddComponent<RateAppCounterCanvas>();
   counter.panelToActivate = panel;
@@ -225,12 +226,12 @@ RateAppCounterCanvas& BuildRatingPrompt(engine::Runtime& rt, int order) {
 }
 
 engine::Entity& BuildFeedbackPanel(engine::Runtime& rt, int order) {
-  engine::Entity& panel = Panel(rt, "FeedbackPanel", {1300.0f, 820.0f}, order);
+  engine::Entity& panel = Panel(rt, "FeedbackPanel", {1360.0f, 840.0f}, order);
   Label(Node(rt, "Title", &panel), {960.0f, 860.0f}, kTitlePoints, "Tell us what you think", order + 2);
   engine::TextLabel& hint = Label(Node(rt, "Hint", &panel), {960.0f, 775.0f}, kSmallPoints, "Pick an answer, then send it.", order + 2);
   hint.color = kHint;
   // The text the player chose, which "Send" reports.
-  engine::TextLabel& text = Label(Node(rt, "FeedbackText", &panel), {960.0f, 300.0f}, kBodyPoints, "", order + 2);
+  engine::TextLabel& text = Label(Node(rt, "FeedbackText", &panel), {960.0f, 330.0f}, kBodyPoints, "", order + 2);
   text.color = kGold;
   auto& send = panel.AddComponent<AnalyticsSendFeedback>();
   send.feedbackTextLabel = text;
@@ -240,24 +241,26 @@ engine::Entity& BuildFeedbackPanel(engine::Runtime& rt, int order) {
   static const char* const kAnswers[] = {"I love it!", "Too hard", "Too easy", "Online needs work", "More arenas, please",
                                          "More modes, please"};
   for (size_t i = 0; i < std::size(kAnswers); ++i) {
-    const Vec2 at{660.0f + 600.0f * static_cast<float>(i % 2), 660.0f - 120.0f * static_cast<float>(i / 2)};
-    TextButton(rt, "AnswerButton", &panel, at, {560.0f, 100.0f}, kAnswers[i], kButton, order + 2,
-               [label = RefTo(text), answer = std::string(kAnswers[i])] {
-                 if (label) label->text = answer;
-               });
+    const Vec2 at{645.0f + 630.0f * static_cast<float>(i % 2), 660.0f - 120.0f * static_cast<float>(i / 2)};
+    TextButton(
+        rt, "AnswerButton", &panel, at, {600.0f, 100.0f}, kAnswers[i], kButton, order + 2,
+        [label = RefTo(text), answer = std::string(kAnswers[i])] {
+          if (label) label->text = answer;
+        },
+        kBodyPoints);
   }
-  TextButton(rt, "SendButton", &panel, {560.0f, 190.0f}, {340.0f, 100.0f}, "Send", kAccent, order + 2,
+  TextButton(rt, "SendButton", &panel, {560.0f, 215.0f}, {340.0f, 100.0f}, "Send", kAccent, order + 2,
              [handle = RefTo(send), label = RefTo(text), note = RefTo(hint)] {
                if (!handle || !label || label->text.empty()) return;
                handle->SendAnalyticsFeedback();
                label->text.clear();
                if (note) note->text = "Thank you! Sent.";
              });
-  TextButton(rt, "MailButton", &panel, {960.0f, 190.0f}, {400.0f, 100.0f}, "Write a mail", kButton, order + 2,
+  TextButton(rt, "MailButton", &panel, {960.0f, 215.0f}, {400.0f, 100.0f}, "Write a mail", kButton, order + 2,
              [handle = RefTo(mail)] {
                if (handle) handle->SendMail();
              });
-  TextButton(rt, "CloseButton", &panel, {1360.0f, 190.0f}, {340.0f, 100.0f}, "Close", kButton, order + 2, Hide(panel));
+  TextButton(rt, "CloseButton", &panel, {1360.0f, 215.0f}, {340.0f, 100.0f}, "Close", kButton, order + 2, Hide(panel));
   panel.SetActive(false);
   return panel;
 }

@@ -205,6 +205,7 @@ HouseAdCard& BuildHouseAdCard(engine::Runtime& rt, HouseAdKind kind, const House
   backdrop.rect = {{kScreenWidth / 2, kScreenHeight / 2}, {kScreenWidth, kScreenHeight}};
   backdrop.color = kBackdrop;
   backdrop.sortingOrder = kOrder;
+  backdrop.cornerPoints = 0.0f;
   root.AddComponent<engine::Button>();
 
   auto& card = root.AddComponent<HouseAdCard>();
@@ -217,7 +218,7 @@ HouseAdCard& BuildHouseAdCard(engine::Runtime& rt, HouseAdKind kind, const House
   Box(rt, root, "Panel", {kScreenWidth / 2, kScreenHeight / 2}, {1280.0f, 840.0f}, kPanel, 1);
   Text(rt, root, "Badge", {400.0f, 925.0f}, 34.0f, "AD", kSand, 3);
   card.title = Text(rt, root, "Title", {kScreenWidth / 2, 860.0f}, kTitlePoints, "GRAVITAG", kTitle, 3);
-  card.countdownText = Text(rt, root, "Countdown", {1400.0f, 925.0f}, 38.0f, "", kText, 3);
+  card.countdownText = Text(rt, root, "Countdown", {1370.0f, 925.0f}, 38.0f, "", kText, 3);
 
   Box(rt, root, "Arena", {kScreenWidth / 2, kArenaCentreY}, {kArenaWidth, kArenaHeight}, kArena, 2);
   Box(rt, root, "Floor", {kScreenWidth / 2, kArenaCentreY - kArenaHeight / 2 + kBarHeight / 2}, {kArenaWidth, kBarHeight},
@@ -226,6 +227,8 @@ HouseAdCard& BuildHouseAdCard(engine::Runtime& rt, HouseAdKind kind, const House
       kSlate, 3);
   for (size_t i = 0; i < std::size(kRunnerColors); ++i) {
     engine::Image& body = Box(rt, root, "Runner", {0, 0}, {kRunnerSize, kRunnerSize}, kRunnerColors[i], 5, "disc");
+    // The characters' dark rim, about 8 % of their size.
+    body.outlinePoints = kRunnerSize * 0.08f;
     for (int eye = 0; eye < 2; ++eye) {
       Box(rt, body.entity(), "EyeWhite", {0, 0}, {24.0f, 24.0f}, Color::White(), 6, "disc");
       Box(rt, body.entity(), "Pupil", {0, 0}, {11.0f, 11.0f}, kDark, 7, "disc");
