@@ -26,7 +26,8 @@ Image* ImageOf(const Component& control) {
 }  // namespace
 
 bool UiSystem::Accepts(const Component& control) const {
-  if (!ImageOf(control)) return false;
+  const Image* image = ImageOf(control);
+  if (!image || image->sortingOrder < inputFloor_) return false;
   if (auto* b = dynamic_cast<const Button*>(&control)) return b->interactable && b->IsActiveAndEnabled();
   if (auto* t = dynamic_cast<const Toggle*>(&control)) return t->AcceptsInput();
   if (auto* s = dynamic_cast<const Slider*>(&control)) return s->AcceptsInput();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -58,6 +59,12 @@ class UiSystem {
   bool IsFocused(const Component& control) const { return focused_.get() == &control; }
   bool IsPressed(const Component& control) const;
 
+  // While a layer covers the screen (the ad card), controls drawn below its
+  // order take neither the pointer nor the focus; kNoInputFloor lifts it.
+  static constexpr int kNoInputFloor = INT_MIN;
+  void SetInputFloor(int sortingOrder) { inputFloor_ = sortingOrder; }
+  int InputFloor() const { return inputFloor_; }
+
   // The control under a pixel (highest drawing order first), or nullptr.
   Component* ControlAt(Vec2 pixel) const;
 
@@ -76,6 +83,7 @@ class UiSystem {
   PixelRect RectOf(const Component& control) const;
 
   Runtime& runtime_;  // owns this system
+  int inputFloor_ = kNoInputFloor;
   ScreenView screen_;
   Ref<Component> focused_;
   struct Held {

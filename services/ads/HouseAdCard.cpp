@@ -9,6 +9,7 @@
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/UiSystem.h"
 
 namespace services {
 
@@ -82,7 +83,10 @@ engine::Button& CardButton(engine::Runtime& rt, engine::Entity& parent, const ch
   engine::Image& plate = Box(rt, parent, name, at, {240.0f, 84.0f}, kButton, 20);
   Text(rt, plate.entity(), "Label", at, 44.0f, text, kText, 21);
   plate.entity().SetActive(false);
-  return plate.entity().AddComponent<engine::Button>();
+  auto& button = plate.entity().AddComponent<engine::Button>();
+  // A keyboard or a pad lands on it as soon as it shows.
+  button.focusPriority = 1000;
+  return button;
 }
 
 float Smooth(float t) {
@@ -185,6 +189,7 @@ void HouseAdCard::End(ShowResult how) {
 }
 
 void HouseAdCard::OnDestroy() {
+  runtime().ui().SetInputFloor(engine::UiSystem::kNoInputFloor);
   if (ended_) return;
   ended_ = true;
   if (onClosed) {
@@ -199,14 +204,15 @@ HouseAdCard& BuildHouseAdCard(engine::Runtime& rt, HouseAdKind kind, const House
   engine::Runtime::CreationBatch batch(rt);
   engine::Entity& root = rt.CreateEntity("HouseAdCard");
   rt.MarkDontDestroyOnLoad(root);
-  // The backdrop takes every press that misses the card's own buttons, so
-  // nothing of the scene under it can be pressed.
+  // The backdrop takes every press that misses the card's own buttons.
   auto& backdrop = root.AddComponent<engine::Image>();
   backdrop.rect = {{kScreenWidth / 2, kScreenHeight / 2}, {kScreenWidth, kScreenHeight}};
   backdrop.color = kBackdrop;
   backdrop.sortingOrder = kOrder;
   backdrop.cornerPoints = 0.0f;
-  root.AddComponent<engine::Button>();
+  root.AddComponent<engine::Button>().focusPriority = -1;
+  // Nothing beneath takes the pointer or the focus while the card is up.
+  rt.ui().SetInputFloor(kOrder);
 
   auto& card = root.AddComponent<HouseAdCard>();
   card.kind = kind;

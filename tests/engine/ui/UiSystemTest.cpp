@@ -102,6 +102,30 @@ TEST(UiSystem, TheFocusGoesToTheFirstControlByPriorityMovesWithArrowsAndPresses)
   EXPECT_FALSE(ui.ActivateFocused());
 }
 
+TEST(UiSystem, ControlsBelowTheInputFloorTakeNeitherThePointerNorTheFocus) {
+  UiFixture f;
+  int menu = 0, cover = 0;
+  f.AddButton("menu", {500.0f, 500.0f}, &menu, 5);
+  Button& top = f.AddButton("cover", {1400.0f, 500.0f}, &cover);
+  top.entity().GetComponent<Image>()->sortingOrder = 300;
+  UiSystem& ui = f.rt.ui();
+  ui.Update();
+  ASSERT_EQ(ui.Focused()->entity().name, "menu");
+  ui.SetInputFloor(300);
+  ui.Update();
+  ASSERT_NE(ui.Focused(), nullptr);
+  EXPECT_EQ(ui.Focused()->entity().name, "cover");
+  ui.Navigate({-1.0f, 0.0f});
+  EXPECT_EQ(ui.Focused()->entity().name, "cover");
+  ui.PointerDown(0, f.Pixel({500.0f, 500.0f}), 0.0);
+  ui.PointerUp(0, f.Pixel({500.0f, 500.0f}));
+  EXPECT_EQ(menu, 0);
+  ui.SetInputFloor(UiSystem::kNoInputFloor);
+  ui.PointerDown(0, f.Pixel({500.0f, 500.0f}), 0.0);
+  ui.PointerUp(0, f.Pixel({500.0f, 500.0f}));
+  EXPECT_EQ(menu, 1);
+}
+
 TEST(UiSystem, SlidersFollowTheirPointerAndStepWithArrowsTogglesFlip) {
   UiFixture f;
   Entity& s = f.rt.CreateEntity("slider");

@@ -7,6 +7,8 @@
 #include "engine/Runtime.h"
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiSystem.h"
 
 namespace services {
 namespace {
@@ -185,6 +187,39 @@ TEST(HouseAds, TheCardRunsInRealTimeAndOutlivesASceneLoad) {
   EXPECT_TRUE(card->SkipButton()->Press());
   rig.runtime.Step(kFrame);
   EXPECT_EQ(rig.results, std::vector<ShowResult>{ShowResult::Skipped});
+}
+
+TEST(HouseAds, WhileTheCardIsUpOnlyItsButtonsTakeThePointerAndTheFocus) {
+  AdsRig rig;
+  engine::NullRenderBackend backend;
+  rig.runtime.SetRenderBackend(&backend);
+  engine::UiSystem& ui = rig.runtime.ui();
+  ui.SetScreen(engine::ScreenView(1920.0f, 1080.0f));
+  int menuPresses = 0;
+  engine::Entity& menu = rig.runtime.CreateEntity("PlayButton");
+  menu.AddComponent<engine::Image>().rect = {{960.0f, 540.0f}, {400.0f, 200.0f}};
+  engine::Button& play = menu.AddComponent<engine::Button>();
+  play.focusPriority = 50;
+  play.onClick.Add([&] { ++menuPresses; });
+  const auto click = [&] {
+    ui.PointerDown(0, {960.0f, 540.0f}, 0.0);
+    ui.PointerUp(0, {960.0f, 540.0f});
+  };
+  rig.ads->IsReady("rewardedVideo");
+  rig.Run(1.04f);
+  rig.Show("rewardedVideo");
+  rig.runtime.Step(kFrame);
+  click();
+  EXPECT_EQ(menuPresses, 0);
+  EXPECT_EQ(ui.Focused(), nullptr);  // the skip button has not come yet
+  rig.Run(3.1f);
+  ASSERT_NE(ui.Focused(), nullptr);
+  EXPECT_EQ(ui.Focused(), rig.ads->OpenCard()->SkipButton());
+  EXPECT_TRUE(ui.ActivateFocused());
+  rig.runtime.Step(kFrame);
+  EXPECT_EQ(rig.results, std::vector<ShowResult>{ShowResult::Skipped});
+  click();
+  EXPECT_EQ(menuPresses, 1);
 }
 
 TEST(HouseAds, AnInterstitialServesOneShowing) {
