@@ -11,6 +11,7 @@
 #include "game/behaviours/AnimationManager.h"
 #include "game/content/Audio.h"
 #include "game/content/OpenCloseAnimator.h"
+#include "game/menu/ColorManager.h"
 #include "game/services/AdsManager.h"
 #include "game/services/AnalyticsSendFeedback.h"
 #include "game/services/DeleteAllPreferences.h"
@@ -119,8 +120,12 @@ engine::Entity& BuildDeleteAllQuestion(engine::Runtime& rt) {
   constexpr int kOrder = 700;
   engine::Entity& root = Panel(rt, kDeleteAllQuestionTemplate, {1100.0f, 520.0f}, kOrder);
   auto& question = root.AddComponent<DeleteAllPreferences>();
-  // The menu shows its defaults again at once.
-  question.afterDeleting.Add([&rt] { rt.LoadScene(rt.ActiveSceneName()); });
+  // The registries that outlive the scene take their factory values, and
+  // the menu loads again to show the defaults at once.
+  question.afterDeleting.Add([&rt] {
+    if (ColorManager* colours = ColorManager::instance.get()) colours->ResetColors();
+    rt.LoadScene(rt.ActiveSceneName());
+  });
   Label(Node(rt, "Title", &root), {960.0f, 680.0f}, kTitlePoints, "Delete every setting?", kOrder + 2);
   Label(Node(rt, "Text", &root), {960.0f, 580.0f}, kBodyPoints, "Players, colours, arenas, unlocks and sound", kOrder + 2);
   Label(Node(rt, "Text", &root), {960.0f, 525.0f}, kBodyPoints, "go back to how they were at the first start.", kOrder + 2);

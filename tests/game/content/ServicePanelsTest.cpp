@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/Animator.h"
+#include "game/menu/ColorManager.h"
 #include "game/services/RateAppCounterCanvas.h"
 #include "game/services/UnlockButtonGroupButton.h"
 #include "game/services/UnlockableButton.h"
@@ -140,6 +141,10 @@ TEST(ServicePanels, WatchedVideosUnlockTheArenasOneByOne) {
 TEST(ServicePanels, ResettingEverythingAsksFirstAndShowsTheDefaultsAfterwards) {
   ServicesRig rig;
   ServiceMenu menu(rig);
+  ColorManager& colours = rig.runtime.CreateEntity("ColorManager").AddComponent<ColorManager>();
+  colours.originalColors = {{1.0f, 0.3f, 0.3f, 1.0f}};
+  colours.playerColors = {{0.1f, 0.9f, 0.1f, 1.0f}};  // the player's own
+  rig.runtime.MarkDontDestroyOnLoad(colours.entity());
   menu.Visit();
   rig.runtime.preferences().SetInt("Arena_Mill", 1);
   ASSERT_TRUE(Press(rig.runtime, "DeleteAllButton"));
@@ -151,6 +156,7 @@ TEST(ServicePanels, ResettingEverythingAsksFirstAndShowsTheDefaultsAfterwards) {
   ASSERT_TRUE(Press(rig.runtime, "DeleteAllButton"));
   rig.runtime.Step(ServicesRig::kFrame);
   ASSERT_TRUE(Press(rig.runtime, "DeleteButton"));
+  EXPECT_EQ(colours.playerColors[0], colours.originalColors[0]);
   EXPECT_FALSE(rig.runtime.preferences().HasKey("Arena_Mill"));
   EXPECT_FALSE(rig.runtime.preferences().HasKey("AppRateCounter"));
   rig.runtime.Step(ServicesRig::kFrame);  // the menu loads again
