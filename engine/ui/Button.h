@@ -2,11 +2,14 @@
 
 #include "engine/Component.h"
 #include "engine/EventList.h"
+#include "engine/Entity.h"
+#include "engine/ui/ControlGroup.h"
 
 namespace engine {
 
 // A pressable control. A press reaches `onClick` only while the button is
-// interactable and active; the image beside it on the entity shows it.
+// interactable and active (and no control group above it is switched off);
+// the image beside it on the entity shows it.
 class Button : public Component {
  public:
   bool interactable = true;
@@ -14,10 +17,11 @@ class Button : public Component {
 
   // Called by input (a touch, a click, a seat's key); false when ignored.
   bool Press() {
-    if (!interactable || !IsActiveAndEnabled()) return false;
+    if (!AcceptsInput()) return false;
     onClick.Invoke();
     return true;
   }
+  bool AcceptsInput() const { return interactable && IsActiveAndEnabled() && ControlGroup::AllowsInput(entity()); }
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Entity.h"
+#include "engine/ui/ControlGroup.h"
 
 namespace engine {
 
@@ -100,6 +101,6 @@ bool ColorPicker::PickSwatch(int index) {
   return true;
 }
 
-bool ColorPicker::AcceptsInput() const { return interactable && IsActiveAndEnabled(); }
+bool ColorPicker::AcceptsInput() const { return interactable && IsActiveAndEnabled() && ControlGroup::AllowsInput(entity()); }
 
 }  // namespace engine

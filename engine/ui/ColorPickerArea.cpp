@@ -5,6 +5,7 @@
 
 #include "engine/Entity.h"
 #include "engine/ui/ColorPicker.h"
+#include "engine/ui/ControlGroup.h"
 
 namespace engine {
 
@@ -40,7 +41,7 @@ bool ColorPickerArea::Step(Vec2 direction) {
 
 bool ColorPickerArea::AcceptsInput() const {
   const ColorPicker* target = picker.get();
-  return target && target->AcceptsInput() && IsActiveAndEnabled();
+  return target && target->AcceptsInput() && IsActiveAndEnabled() && ControlGroup::AllowsInput(entity());
 }
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Math.h"
+
 namespace engine {
 class Entity;
 class Runtime;
@@ -29,6 +31,9 @@ void SetUpLayers(engine::Runtime& runtime);
 // The character and its effect templates.
 void RegisterCharacterTemplates(engine::Runtime& runtime);
 
+// The factory colours of the ten seats, seat 0 first.
+std::vector<engine::Color> SeatColors();
+
 // The registries that live across scenes (settings, colours, statistics).
 // Later copies remove themselves, so every scene may carry them.
 void BuildRegistries(engine::Runtime& runtime);
@@ -46,6 +51,25 @@ void RegisterResultsTemplates(engine::Runtime& runtime);
 // The level's results panel, closed, opened by the match controller 1.5 s
 // after the end of the match; it offers to play the arena again or to quit.
 StatisticsPanel& BuildResultsPanel(engine::Runtime& runtime, DeathManager& match);
+
+// The scenes the game opens on: a short splash that moves on to the menu.
+inline constexpr const char* kSplashScene = "Splash";
+inline constexpr const char* kMenuScene = "Menu";
+
+// An arena as the menu offers it: its level scene, its stable map id (the
+// key of its stored choice) and the name shown.
+struct MenuArena {
+  std::string sceneName;
+  int mapId = 0;
+  std::string displayName;
+};
+std::vector<MenuArena> MenuArenas();
+
+// Registers the splash and the menu scenes.
+void RegisterMenuScenes(engine::Runtime& runtime);
+// A preview figure of the menu for a seat: the character standing, with its
+// team glow; `at` in world units, `scale` times a character's size.
+engine::Entity& BuildMenuFigure(engine::Runtime& runtime, int seat, engine::Vec2 at, float scale);
 
 // Registers every level scene ("Level_" + arena name) and the templates.
 void RegisterLevels(engine::Runtime& runtime);

@@ -119,13 +119,19 @@ DeathManager& BuildMatchController(engine::Runtime& rt) {
 
 }  // namespace
 
+std::vector<engine::Color> SeatColors() {
+  std::vector<engine::Color> out;
+  for (const char* hex : kSeatColors) out.push_back(*ParseHexColor(hex));
+  return out;
+}
+
 void BuildRegistries(engine::Runtime& runtime) {
   engine::Entity& settings = runtime.CreateEntity("PlayerCountManager");
   settings.AddComponent<PlayerCountManager>();
 
   engine::Entity& colors = runtime.CreateEntity("ColorManager");
   auto& colorManager = colors.AddComponent<ColorManager>();
-  for (const char* hex : kSeatColors) colorManager.originalColors.push_back(*ParseHexColor(hex));
+  colorManager.originalColors = SeatColors();
   colorManager.playerColors = colorManager.originalColors;
   for (const char* hex : kTeamColors) colorManager.teamColors.push_back(*ParseHexColor(hex));
   for (int seat = 0; seat < kMaxSeats; ++seat) colorManager.playerWeapons.push_back("weapon" + std::to_string(seat));

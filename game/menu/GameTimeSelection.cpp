@@ -15,6 +15,8 @@ size_t GameTimeSelection::TimeTableSize() const { return std::min(availableGameT
 size_t GameTimeSelection::LivesTableSize() const { return std::min(availableLives.size(), textToDisplayLives.size()); }
 
 void GameTimeSelection::Start() {
+  // The sliders are set from the store first; their change handlers run
+  // this component's update, which waits for the end of the start.
   engine::PreferenceStore& prefs = runtime().preferences();
   engine::Log& log = runtime().log();
   const int timePositions = static_cast<int>(TimeTableSize());
@@ -32,6 +34,7 @@ void GameTimeSelection::Start() {
     if (lives.repaired) prefs.SetInt(kLivesKey, lives.value);
     if (engine::Slider* slider = livesSlider.get()) slider->SetValue(static_cast<float>(lives.value - kLivesAtPositionZero));
   }
+  started_ = true;
   UpdateGameTimeValues();
 }
 
@@ -47,6 +50,7 @@ int GameTimeSelection::Position(const engine::Slider* slider, size_t tableSize, 
 }
 
 void GameTimeSelection::UpdateGameTimeValues() {
+  if (!started_) return;
   PlayerCountManager* settings = PlayerCountManager::instance.get();
   const bool lives = settings && settings->selectedPlayMode == PlayModeSelection::Lives;
   engine::Slider* time = timeSlider.get();

@@ -37,7 +37,9 @@ class GameTimeSelection : public engine::Component {
   engine::Ref<engine::Slider> livesSlider;          // set in the scene
 
   // Bound to both sliders' change: applies, shows and saves the current
-  // mode's setting and shows its slider in place of the other.
+  // mode's setting and shows its slider in place of the other. Before this
+  // component's first frame it waits for that frame: the sliders do not
+  // yet show the saved choice, which would be saved over.
   void UpdateGameTimeValues();
 
   void Start() override;
@@ -48,6 +50,8 @@ class GameTimeSelection : public engine::Component {
   int Position(const engine::Slider* slider, size_t tableSize, const char* what) const;
   size_t TimeTableSize() const;
   size_t LivesTableSize() const;
+
+  bool started_ = false;
 };
 
 }  // namespace game
