@@ -8,7 +8,9 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
+#include "game/behaviours/ShakeScreenOnStart.h"
 #include "game/behaviours/WaitAndDestroy.h"
+#include "game/content/Audio.h"
 #include "game/content/Content.h"
 #include "game/content/Layers.h"
 #include "game/match/BotMovement.h"
@@ -29,6 +31,7 @@ constexpr float kCatchAreaOffsetUnits = 0.55f;
 constexpr float kCatchAreaRadiusUnits = 0.3f;
 constexpr float kRunSpeedUnitsPerSecond = 5.0f;
 constexpr float kGravityUnitsPerSecondSquared = 25.0f;
+constexpr int kPaintBubblesPerCatch = 8;
 
 engine::Entity& Child(engine::Runtime& rt, engine::Entity& parent, const char* name, engine::Vec2 localPosition) {
   engine::Entity& child = rt.CreateEntity(name);
@@ -73,6 +76,7 @@ engine::Entity& BuildCharacter(engine::Runtime& rt) {
   movement.playerDeathParticles = kDeathParticlesTemplate;
   movement.plusScoreTextTemplate = kPlusScoreTemplate;
   movement.playerSpawnTextTemplate = kSpawnTextTemplate;
+  SetCharacterSounds(rt, movement);
 
   root.AddComponent<BotMovement>();
   auto& color = root.AddComponent<PlayerColor>();
@@ -143,6 +147,7 @@ void SetUpLayers(engine::Runtime& runtime) {
   physics.SetLayersCollide(kPickupLayer, kRunningPlayerLayer, true);
   physics.SetLayersCollide(kPickupLayer, kCaughtPlayerLayer, true);
   physics.SetLayersCollide(kArenaLayer, kArenaLayer, true);
+  physics.SetLayersCollide(kPaintLayer, kArenaLayer, true);
 }
 
 void RegisterCharacterTemplates(engine::Runtime& runtime) {
@@ -151,10 +156,21 @@ void RegisterCharacterTemplates(engine::Runtime& runtime) {
                            [](engine::Runtime& rt) -> engine::Entity& { return BuildFloatingText(rt, kSpawnTextTemplate, 1.5f, 0.7f); });
   runtime.RegisterTemplate(kPlusScoreTemplate,
                            [](engine::Runtime& rt) -> engine::Entity& { return BuildFloatingText(rt, kPlusScoreTemplate, 1.0f, 0.8f); });
-  runtime.RegisterTemplate(kHitParticlesTemplate,
-                           [](engine::Runtime& rt) -> engine::Entity& { return BuildBurst(rt, kHitParticlesTemplate, 24, 4.0f); });
-  runtime.RegisterTemplate(kDeathParticlesTemplate,
-                           [](engine::Runtime& rt) -> engine::Entity& { return BuildBurst(rt, kDeathParticlesTemplate, 12, 2.0f); });
+  runtime.RegisterTemplate(kHitParticlesTemplate, [](engine::Runtime& rt) -> engine::Entity& {
+    // A catch: a burst of paint bubbles in the victim's colour, a splash,
+    // and a small shake of the screen.
+    engine::Entity& burst = BuildBurst(rt, kHitParticlesTemplate, 24, 4.0f);
+    AddPaintBubbles(rt, burst, kPaintBubblesPerCatch);
+    burst.AddComponent<ShakeScreenOnStart>();
+    AddSoundTo(rt, burst, kSplashSound);
+    return burst;
+  });
+  RegisterPaintTemplates(runtime);
+  runtime.RegisterTemplate(kDeathParticlesTemplate, [](engine::Runtime& rt) -> engine::Entity& {
+    engine::Entity& burst = BuildBurst(rt, kDeathParticlesTemplate, 12, 2.0f);
+    AddSoundTo(rt, burst, kBurstSound);
+    return burst;
+  });
 }
 
 }  // namespace game::content

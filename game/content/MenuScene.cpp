@@ -16,6 +16,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
+#include "game/content/ArenaCatalog.h"
 #include "game/content/Content.h"
 #include "game/content/MenuScreens.h"
 #include "game/content/Overlay.h"
@@ -301,7 +302,8 @@ engine::Entity& BuildColourScreen(engine::Runtime& rt, engine::Ref<MenuScreens> 
   return screen;
 }
 
-engine::Entity& BuildArenaScreen(engine::Runtime& rt, engine::Ref<MenuScreens> screens, BackKeyQuit& back) {
+engine::Entity& BuildArenaScreen(engine::Runtime& rt, const std::vector<MenuArena>& arenas, engine::Ref<MenuScreens> screens,
+                                 BackKeyQuit& back) {
   engine::Entity& screen = Node(rt, "ArenaScreen");
   Plate(screen, {960.0f, 540.0f}, {1920.0f, 1080.0f}, kPlateColor, kScreenOrder);
   Label(Node(rt, "Title", &screen), {960.0f, 1000.0f}, kTitlePoints, "Arenas", kScreenOrder + 2);
@@ -313,7 +315,6 @@ engine::Entity& BuildArenaScreen(engine::Runtime& rt, engine::Ref<MenuScreens> s
   Label(hint, {960.0f, 250.0f}, kBodyTextPoints, "At least one arena stays ticked", kScreenOrder + 2).color = kHintColor;
   hint.SetActive(false);
 
-  const std::vector<MenuArena> arenas = MenuArenas();
   constexpr int kColumns = 3;
   for (size_t i = 0; i < arenas.size(); ++i) {
     const int column = static_cast<int>(i) % kColumns;
@@ -388,14 +389,14 @@ engine::Button& BuildMainButtons(engine::Runtime& rt, engine::Entity& setup, eng
   return *quit.GetComponent<engine::Button>();
 }
 
-void BuildMenu(engine::Runtime& rt) {
+void BuildMenu(engine::Runtime& rt, const std::vector<MenuArena>& arenas) {
   SetUpLayers(rt);
   BuildRegistries(rt);
   rt.CreateEntity("TimeManager").AddComponent<TimeManager>();
 
   engine::Entity& maps = rt.CreateEntity("MapSelectionManager");
   auto& mapManager = maps.AddComponent<MapSelectionManager>();
-  for (const MenuArena& arena : MenuArenas()) {
+  for (const MenuArena& arena : arenas) {
     mapManager.allAvailableGameScenes.emplace_back(arena.sceneName);
     mapManager.allowedGameScenes.push_back(true);
     mapManager.mapIds.push_back(arena.mapId);
@@ -418,26 +419,32 @@ void BuildMenu(engine::Runtime& rt) {
   auto& back = rt.CreateEntity("BackKey").AddComponent<BackKeyQuit>();
   screens.question = BuildQuestion(rt, screens, back);
   screens.colours = BuildColourScreen(rt, screens, lineUp, back);
-  screens.arenas = BuildArenaScreen(rt, screens, back);
+  screens.arenas = BuildArenaScreen(rt, arenas, screens, back);
   back.backButtons.emplace_back(&quit);
 }
 
 }  // namespace
 
-std::vector<MenuArena> MenuArenas() {
-  // Map ids as the arena files give them, so the stored choices follow the arena.
+std::vector<MenuArena> MenuArenas(const ArenaCatalog& arenas) {
   std::vector<MenuArena> out;
-  for (const std::string& name : ArenaNames()) {
-    const int mapId = name == "hall" ? 1 : (name == "box" ? 2 : static_cast<int>(out.size()) + 100);
-    std::string display = name;
-    if (!display.empty()) display[0] = static_cast<char>(display[0] - 'a' + 'A');
-    out.push_back({LevelSceneName(name), mapId, display});
+  for (const std::string& name : arenas.Names()) {
+    const ArenaData* arena = arenas.Find(name);
+    if (!arena) continue;
+    out.push_back({LevelSceneName(name), arena->mapId, arena->displayName.empty() ? name : arena->displayName});
   }
   return out;
 }
 
-void RegisterMenuScenes(engine::Runtime& runtime) {
-  runtime.RegisterScene(kMenuScene, BuildMenu);
+void RegisterScenes(engine::Runtime& runtime) {
+  std::vector<std::string> errors;
+  std::shared_ptr<ArenaCatalog> arenas = LoadArenaCatalog(errors);
+  for (const std::string& line : errors) runtime.log().Error(line);
+  RegisterLevels(runtime, arenas);
+  RegisterMenuScenes(runtime, std::move(arenas));
+}
+
+void RegisterMenuScenes(engine::Runtime& runtime, std::shared_ptr<ArenaCatalog> arenas) {
+  runtime.RegisterScene(kMenuScene, [arenas](engine::Runtime& rt) { BuildMenu(rt, MenuArenas(*arenas)); });
   runtime.RegisterScene(kSplashScene, [](engine::Runtime& rt) {
     BuildRegistries(rt);
     Label(Node(rt, "Title"), {960.0f, 640.0f}, 180.0f, "Gravitag", kSetupOrder + 1);

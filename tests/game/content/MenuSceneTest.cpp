@@ -62,7 +62,7 @@ void ExpectTheChangedSetup(MenuFixture& menu, engine::Color seat2) {
 TEST(MenuScene, EverySettingOutlivesASceneLoadAndARestartUnderItsKey) {
   TempFile file;
   engine::Color seat2;
-  const int boxMapId = MenuArenas()[1].mapId;
+  const int boxMapId = MenuFixture::Arenas()[1].mapId;
   {
     engine::Log log;
     MenuFixture menu(std::make_unique<engine::FilePreferenceStore>(file.path, log));
@@ -123,7 +123,7 @@ TEST(MenuScene, EverySettingOutlivesASceneLoadAndARestartUnderItsKey) {
     EXPECT_EQ(saved[e.key].is_string(), e.value.is_string()) << e.key;
   }
   EXPECT_EQ(saved["AllowedGameScenes" + std::to_string(boxMapId)], 0);
-  EXPECT_EQ(saved["AllowedGameScenes" + std::to_string(MenuArenas()[0].mapId)], 1);
+  EXPECT_EQ(saved["AllowedGameScenes" + std::to_string(MenuFixture::Arenas()[0].mapId)], 1);
   for (int seat = 0; seat < kMaxSeats; ++seat) EXPECT_TRUE(saved.contains("ColorPlayer" + std::to_string(seat))) << seat;
 
   // A new run on the same file.
@@ -136,7 +136,7 @@ TEST(MenuScene, EverySettingOutlivesASceneLoadAndARestartUnderItsKey) {
   // And the match is played as set up: three humans, no bots, the hall.
   ASSERT_TRUE(menu.Press("PlayButton"));
   menu.runtime.Step(MenuFixture::kFrameSeconds);
-  EXPECT_EQ(menu.runtime.ActiveSceneName(), MenuArenas()[0].sceneName);
+  EXPECT_EQ(menu.runtime.ActiveSceneName(), MenuFixture::Arenas()[0].sceneName);
   ASSERT_TRUE(menu.runtime.StepUntil([&] { return InitialSpawnFinished(menu.runtime); }, 5.0f, MenuFixture::kFrameSeconds));
   EXPECT_EQ(DeathManager::instance->totalPlayers, 3);
 }
@@ -234,9 +234,9 @@ TEST(MenuScene, AStoreWithValuesTheMenuCannotOfferOpensOnValidOnes) {
 
 TEST(MenuScene, AStoreThatForbidsEveryArenaOpensWithAllOfThemAllowed) {
   MenuFixture menu;
-  for (const MenuArena& arena : MenuArenas()) menu.prefs().SetInt("AllowedGameScenes" + std::to_string(arena.mapId), 0);
+  for (const MenuArena& arena : MenuFixture::Arenas()) menu.prefs().SetInt("AllowedGameScenes" + std::to_string(arena.mapId), 0);
   menu.OpenMenuAndRun();
-  EXPECT_EQ(MapSelectionManager::Instance->AllowedCount(), static_cast<int>(MenuArenas().size()));
+  EXPECT_EQ(MapSelectionManager::Instance->AllowedCount(), static_cast<int>(MenuFixture::Arenas().size()));
   EXPECT_EQ(menu.runtime.log().CapturedTexts(engine::LogLevel::Error),
             (std::vector<std::string>{"the saved arena choices forbid every arena; every arena is allowed again"}));
   ASSERT_TRUE(menu.Press("PlayButton"));

@@ -14,7 +14,7 @@ namespace game {
 namespace {
 
 // The menu offers the arenas in this order, with these map ids.
-const std::vector<content::MenuArena> kArenas = content::MenuArenas();
+const std::vector<content::MenuArena>& kArenas = MenuFixture::Arenas();
 
 engine::Entity& ArenaButton(MenuFixture& menu, size_t index) {
   for (MapSelectionButton* button : menu.screens().arenas->GetComponentsInChildren<MapSelectionButton>()) {
@@ -53,7 +53,9 @@ TEST(MapSelectionManager, AnEmptyStoreAllowsEveryArenaAndEveryButtonIsTicked) {
 
 TEST(MapSelectionManager, PlayLoadsOnlyAllowedArenasAndEachOfThemComesUp) {
   MenuFixture menu;
-  menu.prefs().SetInt(Key(0), 0);
+  for (size_t i = 0; i < kArenas.size(); ++i) {
+    if (i != 1) menu.prefs().SetInt(Key(i), 0);
+  }
   menu.OpenMenu();
   for (int press = 0; press < 20; ++press) {
     menu.runtime.LoadSceneNow(content::kMenuScene);
@@ -64,9 +66,9 @@ TEST(MapSelectionManager, PlayLoadsOnlyAllowedArenasAndEachOfThemComesUp) {
   }
 
   // With every arena allowed, each comes up.
-  MapSelectionManager::Instance->SetAllowedGameScene(0, true);
+  for (size_t i = 0; i < kArenas.size(); ++i) MapSelectionManager::Instance->SetAllowedGameScene(static_cast<int>(i), true);
   std::set<std::string> played;
-  for (int press = 0; press < 40; ++press) {
+  for (int press = 0; press < 100; ++press) {
     MapSelectionManager::Instance->LoadRandomAllowedMap();
     menu.runtime.Step(MenuFixture::kFrameSeconds);
     played.insert(menu.runtime.ActiveSceneName());

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Runtime.h"
 #include "engine/animation/Animator.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
+#include "game/content/ArenaCatalog.h"
 #include "game/content/Content.h"
 #include "game/content/MenuScreens.h"
 #include "game/menu/MenuFigure.h"
@@ -29,8 +31,16 @@ struct MenuFixture {
     runtime.log().StartCapture();
     runtime.random().Seed(5);
     if (store) runtime.SetPreferences(std::move(store));
-    content::RegisterLevels(runtime);
-    content::RegisterMenuScenes(runtime);
+    content::RegisterScenes(runtime);
+  }
+
+  // The arenas the menu offers, by map id.
+  static const std::vector<content::MenuArena>& Arenas() {
+    static const std::vector<content::MenuArena> arenas = [] {
+      std::vector<std::string> errors;
+      return content::MenuArenas(*content::LoadArenaCatalog(errors));
+    }();
+    return arenas;
   }
 
   // Loads the menu and runs its first frame, so every control has started;
