@@ -67,7 +67,8 @@ engine::Entity& BuildTestArena(engine::Runtime& runtime);
 // The results panel's catch icon.
 void RegisterResultsTemplates(engine::Runtime& runtime);
 // The level's results panel, closed, opened by the match controller 1.5 s
-// after the end of the match; it offers to play the arena again or to quit.
+// after the end of the match; it offers to play the arena again, to go to
+// the menu or to quit.
 StatisticsPanel& BuildResultsPanel(engine::Runtime& runtime, DeathManager& match);
 
 // The scenes the game opens on: a short splash that moves on to the menu.

@@ -16,7 +16,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
+#include "game/audio/SoundOnOff.h"
+#include "game/audio/SoundOnOffMixerSlider.h"
 #include "game/content/ArenaCatalog.h"
+#include "game/content/Audio.h"
 #include "game/content/Content.h"
 #include "game/content/MenuScreens.h"
 #include "game/content/Overlay.h"
@@ -255,7 +258,9 @@ engine::Entity& BuildColourScreen(engine::Runtime& rt, engine::Ref<MenuScreens> 
     engine::Entity& swatch = Node(rt, "Swatch", &pickerEntity);
     Plate(swatch, {x, y}, {kFingerPoints, kFingerPoints}, picker.swatches[i], kScreenOrder + 2);
     const int index = static_cast<int>(i);
-    swatch.AddComponent<engine::Button>().onClick.Add([pickerHandle, index] {
+    auto& pick = swatch.AddComponent<engine::Button>();
+    AddPressSound(pick);
+    pick.onClick.Add([pickerHandle, index] {
       if (pickerHandle) pickerHandle->PickSwatch(index);
     });
   }
@@ -333,7 +338,9 @@ engine::Entity& BuildArenaScreen(engine::Runtime& rt, const std::vector<MenuAren
     button.crossImage = cross;
     button.refusalHint = hint;
     engine::Ref<MapSelectionButton> handle = button;
-    e.AddComponent<engine::Button>().onClick.Add([handle] {
+    auto& press = e.AddComponent<engine::Button>();
+    AddPressSound(press);
+    press.onClick.Add([handle] {
       if (handle) handle->SwitchMapSelection();
     });
   }
@@ -362,6 +369,34 @@ engine::Entity& BuildQuestion(engine::Runtime& rt, engine::Ref<MenuScreens> scre
   return question;
 }
 
+// The sound switch and the effects volume, top right.
+void BuildSound(engine::Runtime& rt, engine::Entity& setup) {
+  const Vec2 at{1500.0f, 1000.0f};
+  engine::Entity& e = Node(rt, "SoundSwitch", &setup);
+  Plate(e, at, {260.0f, kFingerPoints}, kToggleColor, kSetupOrder);
+  Label(Node(rt, "Text", &e), at + Vec2{30.0f, 0.0f}, kBodyTextPoints, "Sound", kSetupOrder + 2);
+  engine::Entity& mark = Node(rt, "SoundMark", &e);
+  auto& sound = e.AddComponent<SoundOnOff>();
+  sound.targetRenderer = Plate(mark, at + Vec2{-85.0f, 0.0f}, {44.0f, 44.0f}, engine::Color::White(), kSetupOrder + 2);
+  sound.soundOnSprite = "disc";
+  sound.soundOffSprite = "ring";
+  engine::Ref<SoundOnOff> handle = sound;
+  auto& button = e.AddComponent<engine::Button>();
+  AddPressSound(button);
+  button.onClick.Add([handle] {
+    if (handle) handle->SwitchSound();
+  });
+
+  engine::Slider& slider = WholeSlider(rt, "VolumeSlider", setup, {1780.0f, 1000.0f}, 220.0f, -80, 20);
+  slider.wholeNumbers = false;
+  Label(Node(rt, "VolumeText", &slider.entity()), {1780.0f, 1055.0f}, 30.0f, "Volume", kSetupOrder + 1).color = kHeaderColor;
+  auto& volume = slider.entity().AddComponent<SoundOnOffMixerSlider>();
+  engine::Ref<SoundOnOffMixerSlider> volumeHandle = volume;
+  slider.onValueChanged.Subscribe([volumeHandle](float) {
+    if (volumeHandle) volumeHandle->ChangeSoundVolumeWithSlider();
+  });
+}
+
 // Returns the quit button, the setup's way back.
 engine::Button& BuildMainButtons(engine::Runtime& rt, engine::Entity& setup, engine::Ref<MenuScreens> screens) {
   const float y = 150.0f;
@@ -370,7 +405,9 @@ engine::Button& BuildMainButtons(engine::Runtime& rt, engine::Entity& setup, eng
   Label(Node(rt, "Text", &play), {960.0f, y}, kTitlePoints * 0.8f, "Play", kSetupOrder + 1);
   auto& start = play.AddComponent<StartRandomGameButton>();
   engine::Ref<StartRandomGameButton> startHandle = start;
-  play.AddComponent<engine::Button>().onClick.Add([startHandle] {
+  auto& playButton = play.AddComponent<engine::Button>();
+  AddPressSound(playButton);
+  playButton.onClick.Add([startHandle] {
     if (startHandle) startHandle->StartRandomNow();
   });
   TextButton(rt, "ColoursButton", &setup, {230.0f, y}, kWideButtonSize, "Colours", kButtonColor, kSetupOrder,
@@ -393,6 +430,7 @@ void BuildMenu(engine::Runtime& rt, const std::vector<MenuArena>& arenas) {
   SetUpLayers(rt);
   BuildRegistries(rt);
   rt.CreateEntity("TimeManager").AddComponent<TimeManager>();
+  BuildMenuAudio(rt);
 
   engine::Entity& maps = rt.CreateEntity("MapSelectionManager");
   auto& mapManager = maps.AddComponent<MapSelectionManager>();
@@ -412,6 +450,7 @@ void BuildMenu(engine::Runtime& rt, const std::vector<MenuArena>& arenas) {
   BuildPlayers(rt, setup, figures);
   BuildBots(rt, setup);
   BuildSwitches(rt, setup);
+  BuildSound(rt, setup);
   engine::Button& quit = BuildMainButtons(rt, setup, screens);
   engine::Ref<PlayerSelection> lineUp = setup.GetComponentInChildren<PlayerSelection>();
 

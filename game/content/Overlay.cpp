@@ -4,6 +4,7 @@
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "game/content/Audio.h"
 
 namespace game::content::overlay {
 
@@ -42,7 +43,9 @@ engine::Entity& TextButton(engine::Runtime& rt, const char* name, engine::Entity
   engine::Entity& e = Node(rt, name, parent);
   Plate(e, at, size, color, order);
   Label(Node(rt, "Text", &e), at, kButtonTextPoints, text, order + 1);
-  e.AddComponent<engine::Button>().onClick.Add(std::move(onPress));
+  auto& button = e.AddComponent<engine::Button>();
+  AddPressSound(button);
+  button.onClick.Add(std::move(onPress));
   return e;
 }
 

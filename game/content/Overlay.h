@@ -43,7 +43,7 @@ engine::Entity& Node(engine::Runtime& rt, const char* name, engine::Entity* pare
 engine::TextLabel& Label(engine::Entity& e, engine::Vec2 at, float points, const std::string& text, int order);
 // A rounded plate.
 engine::Image& Plate(engine::Entity& e, engine::Vec2 at, engine::Vec2 size, engine::Color color, int order);
-// A plate with its text that runs `onPress`.
+// A plate with its text that runs `onPress`, with the press sound.
 engine::Entity& TextButton(engine::Runtime& rt, const char* name, engine::Entity* parent, engine::Vec2 at, engine::Vec2 size,
                            const std::string& text, engine::Color color, int order, std::function<void()> onPress);
 

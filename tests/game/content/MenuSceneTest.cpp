@@ -12,6 +12,8 @@
 #include "game/content/HeadlessMatch.h"
 #include "game/match/DeathManager.h"
 #include "game/match/PlayerCountManager.h"
+#include "game/match/StatisticsManager.h"
+#include "game/match/StatisticsPanel.h"
 #include "game/menu/ColorManager.h"
 #include "game/menu/MapSelectionButton.h"
 #include "game/menu/MapSelectionManager.h"
@@ -230,6 +232,56 @@ TEST(MenuScene, AStoreWithValuesTheMenuCannotOfferOpensOnValidOnes) {
     menu.runtime.Step(MenuFixture::kFrameSeconds);
     EXPECT_TRUE(menu.runtime.log().CapturedTexts(engine::LogLevel::Error).empty());
   }
+}
+
+engine::Entity* ResultsButton(engine::Runtime& rt, const char* name) {
+  StatisticsPanel* panel = StatisticsPanel::Instance.get();
+  return panel ? MenuFixture::Find(panel->entity(), name) : nullptr;
+}
+
+// Play from the menu, back to the menu from the results, play again from the
+// results: the settings stay all along, each match starts from zero.
+TEST(MenuScene, TheRoadRunsFromTheMenuToTheResultsAndBack) {
+  MenuFixture menu;
+  menu.prefs().SetInt("PlayerCount", 2);
+  menu.prefs().SetInt("GameTimer", 0);
+  menu.prefs().SetInt("BotCount", 4);
+  menu.OpenMenuAndRun();
+  auto playToTheResults = [&] {
+    ASSERT_TRUE(menu.runtime.StepUntil([&] { return InitialSpawnFinished(menu.runtime); }, 5.0f, MenuFixture::kFrameSeconds));
+    EXPECT_EQ(DeathManager::instance->totalPlayers, 4);
+    EXPECT_EQ(PlayerCountManager::instance->timeForGame, 30.0f);
+    ASSERT_TRUE(PressReady(menu.runtime));
+    ASSERT_TRUE(menu.runtime.StepUntil(
+        [&] {
+          engine::Entity* button = ResultsButton(menu.runtime, "MenuButton");
+          return button && button->ActiveInHierarchy();
+        },
+        35.0f, MenuFixture::kFrameSeconds));
+  };
+
+  ASSERT_TRUE(menu.Press("PlayButton"));
+  menu.runtime.Step(MenuFixture::kFrameSeconds);
+  const std::string arena = menu.runtime.ActiveSceneName();
+  ASSERT_NE(arena, kMenuScene);
+  playToTheResults();
+  ASSERT_TRUE(ResultsButton(menu.runtime, "MenuButton")->GetComponent<engine::Button>()->Press());
+  menu.runtime.StepFrames(2, MenuFixture::kFrameSeconds);
+  ASSERT_EQ(menu.runtime.ActiveSceneName(), kMenuScene);
+  EXPECT_EQ(menu.Text("PlayerCountText"), "2 Players");
+  EXPECT_EQ(menu.Text("TimeText"), "30 seconds");
+  EXPECT_EQ(menu.runtime.FindAll<PlayerCountManager>().size(), 1u);
+
+  ASSERT_TRUE(menu.runtime.StepUntil([&] { return menu.runtime.time().TimeScale() == 1.0f; }, 1.0f, MenuFixture::kFrameSeconds));
+  ASSERT_TRUE(menu.Press("PlayButton"));
+  menu.runtime.Step(MenuFixture::kFrameSeconds);
+  const std::string second = menu.runtime.ActiveSceneName();
+  playToTheResults();
+  ASSERT_TRUE(ResultsButton(menu.runtime, "PlayAgainButton")->GetComponent<engine::Button>()->Press());
+  menu.runtime.Step(MenuFixture::kFrameSeconds);
+  EXPECT_EQ(menu.runtime.ActiveSceneName(), second);
+  EXPECT_TRUE(StatisticsManager::Instance->statisticsList.empty());
+  playToTheResults();
 }
 
 TEST(MenuScene, AStoreThatForbidsEveryArenaOpensWithAllOfThemAllowed) {
