@@ -85,8 +85,10 @@ struct MenuArena {
 // The catalog's arenas, by map id.
 std::vector<MenuArena> MenuArenas(const ArenaCatalog& arenas);
 
-// Registers the splash and the menu scenes; the menu offers the catalog's
-// arenas. The catalog stays alive with the runtime's scene list.
+// Registers the menu and the splash scenes, the menu first: the first scene
+// of the build is the one a game that leaves online play goes back to. The
+// menu offers the catalog's arenas. The catalog stays alive with the
+// runtime's scene list.
 void RegisterMenuScenes(engine::Runtime& runtime, std::shared_ptr<ArenaCatalog> arenas);
 // Registers every scene of the game, levels and menu, with the arenas of the
 // arena folder found (errors go to the log).
@@ -94,6 +96,8 @@ void RegisterScenes(engine::Runtime& runtime);
 // A preview figure of the menu for a seat: the character standing, with its
 // team glow; `at` in world units, `scale` times a character's size.
 engine::Entity& BuildMenuFigure(engine::Runtime& runtime, int seat, engine::Vec2 at, float scale);
+// When a figure's entrance puts it on its place, in seconds from its start.
+float MenuFigureLandsSeconds(int seat);
 
 // Registers a level scene ("Level_" + arena name) for every arena of the
 // catalog, and the templates. Each level reads its arena file again when it

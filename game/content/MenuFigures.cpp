@@ -1,73 +1,114 @@
-// The menu's figures: a character as it looks in a match, standing still in
-// a row, with a team glow at its feet.
+// The menu's figures: a character as it looks in a match, standing in a row,
+// with a team glow at its feet.
 #include <string>
-#include <tuple>
 
 #include "engine/Runtime.h"
 #include "engine/animation/Animator.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/ShapeAtlas.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/content/CharacterLook.h"
 #include "game/content/Content.h"
 #include "game/menu/MenuFigure.h"
 #include "game/menu/MenuPlayerTeamParticleController.h"
+#include "game/menu/MenuSeatCheck.h"
 #include "game/menu/PlayerSelection.h"
 
 namespace game::content {
 
 namespace {
 
-constexpr float kBodyDiameterUnits = 0.9f;
-constexpr int kFigureOrder = 10;
-const engine::Color kBatColor = engine::Color::White();
+using engine::TrackProperty;
 
-engine::Entity& Part(engine::Runtime& rt, engine::Entity& parent, const char* name, engine::Vec2 at) {
-  engine::Entity& e = rt.CreateEntity(name);
-  e.SetParent(&parent);
-  e.transform().localPosition = engine::Vec3{at};
-  return e;
+// The whole entrance, and when the first figure drops in and how far apart
+// the others follow, in seconds; how high above its place a figure starts,
+// in units of the figure's own size.
+constexpr float kEntranceSeconds = 7.0f;
+constexpr float kFirstDropSeconds = 0.5f;
+constexpr float kDropSpacingSeconds = 0.45f;
+constexpr float kDropHeight = 7.0f;
+
+engine::Keyframe Key(float t, float v) { return {t, v}; }
+
+float DropSeconds(int seat) { return kFirstDropSeconds + kDropSpacingSeconds * static_cast<float>(seat); }
+
+engine::Entity* FindPart(engine::Entity& root, const std::string& name) {
+  if (root.name == name) return &root;
+  for (engine::Entity* child : root.transform().Children()) {
+    if (engine::Entity* found = FindPart(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+void AddFigureStates(engine::Animator& animator, int seat, float scale) {
+  // Drops in from above, squashes on landing and settles.
+  const float drop = DropSeconds(seat);
+  auto& entrance = animator.AddState("Entrance", kEntranceSeconds);
+  entrance.nextWhenDone = "Idle";
+  const float high = kDropHeight * scale;
+  entrance.tracks.push_back({"", TrackProperty::MoveY,
+                             {Key(0.0f, high), Key(drop, high), Key(drop + 0.3f, -0.08f * scale), Key(drop + 0.45f, 0.0f)}});
+  entrance.tracks.push_back({kLookEntity, TrackProperty::ScaleY,
+                             {Key(drop, 1.3f), Key(drop + 0.3f, 0.65f), Key(drop + 0.45f, 1.08f), Key(drop + 0.6f, 1.0f)}});
+  entrance.tracks.push_back({kLookEntity, TrackProperty::ScaleX,
+                             {Key(drop, 0.8f), Key(drop + 0.3f, 1.3f), Key(drop + 0.45f, 0.95f), Key(drop + 0.6f, 1.0f)}});
+  entrance.tracks.push_back({"BatPivot", TrackProperty::Rotate, {Key(0.0f, -60.0f)}});
+
+  // Breathes and blinks, its bat down.
+  auto& idle = animator.AddState("Idle", 1.6f);
+  idle.loop = true;
+  idle.tracks.push_back({kLookEntity, TrackProperty::ScaleY, {Key(0.0f, 1.0f), Key(0.8f, 1.06f), Key(1.6f, 1.0f)}});
+  idle.tracks.push_back({kLookEntity, TrackProperty::ScaleX, {Key(0.0f, 1.0f), Key(0.8f, 0.97f), Key(1.6f, 1.0f)}});
+  idle.tracks.push_back({"BatPivot", TrackProperty::Rotate, {Key(0.0f, -60.0f)}});
+  for (const char* eye : {"EyeFront", "EyeBack"}) {
+    idle.tracks.push_back({eye, TrackProperty::Frame, {Key(0.0f, 0.0f), Key(1.3f, 2.0f), Key(1.45f, 0.0f)}});
+  }
+
+  // A press of the seat's button: a jump with the bat raised.
+  auto& hop = animator.AddState(MenuSeatCheck::kHopState, 0.5f);
+  hop.nextWhenDone = "Idle";
+  hop.tracks.push_back({"", TrackProperty::MoveY, {Key(0.0f, 0.0f), Key(0.2f, 0.45f * scale), Key(0.4f, 0.0f)}});
+  hop.tracks.push_back({kLookEntity, TrackProperty::ScaleY, {Key(0.0f, 0.7f), Key(0.1f, 1.25f), Key(0.4f, 1.0f), Key(0.45f, 0.8f), Key(0.5f, 1.0f)}});
+  hop.tracks.push_back({kLookEntity, TrackProperty::ScaleX, {Key(0.0f, 1.25f), Key(0.1f, 0.85f), Key(0.4f, 1.0f), Key(0.45f, 1.15f), Key(0.5f, 1.0f)}});
+  hop.tracks.push_back({"BatPivot", TrackProperty::Rotate, {Key(0.0f, -60.0f), Key(0.15f, 70.0f), Key(0.45f, 40.0f), Key(0.5f, -60.0f)}});
+
+  // The line-up's changes skip the entrance.
+  animator.AddTransition({"Entrance", "Idle", {{PlayerSelection::kQuickAppearFlag, false, true, 0}}});
 }
 
 }  // namespace
+
+float MenuFigureLandsSeconds(int seat) { return DropSeconds(seat) + 0.3f; }
 
 engine::Entity& BuildMenuFigure(engine::Runtime& rt, int seat, engine::Vec2 at, float scale) {
   engine::Entity& figure = rt.CreateEntity("MenuPlayer" + std::to_string(seat + 1));
   figure.transform().localPosition = engine::Vec3{at};
 
-  engine::Entity& glow = Part(rt, figure, "TeamIndicator", {0.0f, -0.35f * scale});
+  engine::Entity& glow = rt.CreateEntity("TeamIndicator");
+  glow.SetParent(&figure);
+  glow.transform().localPosition = {0.0f, -0.1f * scale, 0.0f};
   auto& particles = glow.AddComponent<engine::ParticleSystem>();
-  particles.sizeUnits = 1.2f * scale;
-  particles.ratePerSecond = 30.0f;
+  particles.sprite = engine::ShapeAtlas::kGlow;
+  // Faint particles (the glow's alpha is low), many of them, so they add up
+  // to a halo that tells the teams apart.
+  particles.sizeUnits = 1.4f * scale;
+  particles.endSizeFraction = 1.3f;
+  particles.ratePerSecond = 90.0f;
   particles.lifetimeSeconds = 0.9f;
-  particles.speedUnitsPerSecond = 0.4f;
+  particles.speedUnitsPerSecond = 0.25f * scale;
+  particles.emitRadiusUnits = 0.2f * scale;
+  particles.localSpace = true;
+  particles.sortingOrder = 5;
   glow.SetActive(false);
 
-  engine::Entity& look = Part(rt, figure, "Look", {0.0f, 0.0f});
+  engine::Entity& look = rt.CreateEntity(kLookEntity);
+  look.SetParent(&figure);
   look.transform().localScale = {scale, scale, 1.0f};
-  auto& body = look.AddComponent<engine::SpriteRenderer>();
-  body.shape = engine::SpriteShape::Circle;
-  body.size = {kBodyDiameterUnits, kBodyDiameterUnits};
-  body.sortingOrder = kFigureOrder;
-  for (const auto& [name, x, y, size] : {std::tuple{"EyeFront", 0.23f, 0.13f, 0.31f}, std::tuple{"EyeBack", 0.0f, 0.16f, 0.27f}}) {
-    auto& eye = Part(rt, look, name, {x, y}).AddComponent<engine::SpriteRenderer>();
-    eye.image = "eye_open";
-    eye.size = {size, size};
-    eye.sortingOrder = kFigureOrder + 1;
-  }
-  engine::Entity& pivot = Part(rt, look, "BatPivot", {0.34f, -0.06f});
-  pivot.transform().localRotationDegrees = -60.0f;
-  auto& bat = Part(rt, pivot, kBaseballBatPart, {0.2f, 0.0f}).AddComponent<engine::SpriteRenderer>();
-  bat.shape = engine::SpriteShape::Capsule;
-  bat.size = {0.46f, 0.15f};
-  bat.color = kBatColor;
-  bat.sortingOrder = kFigureOrder + 2;
+  BuildLook(rt, look);
+  // The bat keeps its own colour through the line-up's tints.
+  if (engine::Entity* blade = FindPart(look, "BatBlade")) blade->name = kBaseballBatPart;
 
-  // Waits hidden, comes in one after another, then breathes; "QuickAppear"
-  // skips the entrance, "Hop" answers a press of the seat's button.
-  auto& animator = figure.AddComponent<engine::Animator>();
-  animator.AddState("Entrance", 7.0f).nextWhenDone = "Idle";
-  animator.AddState("Idle");
-  animator.AddState("Hop", 0.45f).nextWhenDone = "Idle";
-  animator.AddTransition({"Entrance", "Idle", {{PlayerSelection::kQuickAppearFlag, false, true, 0}}});
+  AddFigureStates(figure.AddComponent<engine::Animator>(), seat, scale);
 
   auto& team = figure.AddComponent<MenuPlayerTeamParticleController>();
   team.playerID = seat;

@@ -1,13 +1,19 @@
 // The menu scene: the line-up of ten figures and the match setup, the
 // colour screen, the arena choice and the question before quitting; and the
-// splash scene that leads to it. Laid out in points of the 1920 by 1080
-// reference screen, origin bottom left.
+// splash scene that leads to it. The overlay is laid out in points of the
+// 1920 by 1080 reference screen, origin bottom left; the figures stand in a
+// world of 32 by 18 units round the origin, 60 points a unit, which the
+// camera fits to the window as the overlay is fitted, so the two stay
+// together on every window shape.
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "engine/Runtime.h"
+#include "engine/animation/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ShapeAtlas.h"
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ColorPicker.h"
@@ -21,8 +27,10 @@
 #include "game/content/ArenaCatalog.h"
 #include "game/content/Audio.h"
 #include "game/content/Content.h"
+#include "game/content/MenuLayout.h"
 #include "game/content/MenuScreens.h"
 #include "game/content/Overlay.h"
+#include "game/content/StoredSettings.h"
 #include "game/match/PlayerCountManager.h"
 #include "game/match/TimeManager.h"
 #include "game/menu/AllowAllCrystalsToggle.h"
@@ -35,6 +43,7 @@
 #include "game/menu/GameTimeSelection.h"
 #include "game/menu/MapSelectionButton.h"
 #include "game/menu/MapSelectionManager.h"
+#include "game/menu/MenuSeatCheck.h"
 #include "game/menu/PlayerCustomizationScript.h"
 #include "game/menu/PlayerCustomizationSelection.h"
 #include "game/menu/PlayerSelection.h"
@@ -47,54 +56,56 @@ namespace game::content {
 namespace {
 
 using engine::Vec2;
-using namespace overlay;
+using overlay::ButtonLook;
+using overlay::Label;
+using overlay::Node;
+using overlay::Plate;
+using overlay::TextButton;
+namespace anchors = engine::anchors;
+namespace layout = menu_layout;
 
 // Drawing orders: the setup, a screen over it, a question over both.
 constexpr int kSetupOrder = 20;
 constexpr int kScreenOrder = 200;
 constexpr int kQuestionOrder = 400;
 
-// The figures' row, in world units of the menu's view (32 by 18 round the
-// origin, 60 points a unit on a 16:9 window).
-constexpr float kFigureRowY = 4.4f;
-constexpr float kFigureSpacingUnits = 3.0f;
-constexpr float kFigureScale = 1.9f;
+constexpr float kTitlePoints = 104.0f;
+constexpr float kBodyPoints = 44.0f;
+constexpr float kSmallPoints = 34.0f;
 
-// Match lengths and the texts beside them, by time position; lives by lives
-// position (position + 2 lives).
-const float kMatchSeconds[] = {30.0f, 60.0f, 90.0f, 120.0f, 180.0f};
-const char* const kMatchTexts[] = {"30 seconds", "1 minute", "1.5 minutes", "2 minutes", "3 minutes"};
-constexpr int kLivesPositions = 9;
-
-const Vec2 kToggleSize{300.0f, kFingerPoints};
-const Vec2 kSmallButtonSize{kFingerPoints + 10.0f, kFingerPoints + 10.0f};
-const Vec2 kWideButtonSize{360.0f, 120.0f};
-const engine::Color kToggleColor{0.17f, 0.19f, 0.28f, 1.0f};
+const engine::Color kBackgroundColor{0.075f, 0.08f, 0.125f, 1.0f};
+const engine::Color kScreenColor{0.075f, 0.08f, 0.125f, 1.0f};
+const engine::Color kShadeColor{0.0f, 0.0f, 0.02f, 0.75f};
+const engine::Color kButtonColor{0.20f, 0.23f, 0.34f, 1.0f};
+const engine::Color kPlayColor{0.13f, 0.62f, 0.34f, 1.0f};
+const engine::Color kToggleColor{0.16f, 0.18f, 0.27f, 1.0f};
 const engine::Color kSliderColor{0.22f, 0.25f, 0.36f, 1.0f};
+const engine::Color kHeaderColor{0.66f, 0.71f, 0.84f, 1.0f};
 const engine::Color kHintColor{1.0f, 0.72f, 0.3f, 1.0f};
+const engine::Color kTickColor{0.45f, 0.95f, 0.55f, 1.0f};
+const engine::Color kCrossColor{1.0f, 0.45f, 0.4f, 1.0f};
 
-template <class T>
-engine::Ref<T> RefTo(T& target) {
-  return engine::Ref<T>(&target);
+ButtonLook Look(Vec2 size, engine::Color color, int order) {
+  ButtonLook look;
+  look.size = size;
+  look.color = color;
+  look.order = order;
+  return look;
 }
 
-engine::TextLabel& Header(engine::Runtime& rt, engine::Entity& parent, Vec2 at, const std::string& text) {
-  engine::TextLabel& label = Label(Node(rt, "Header", &parent), at, kSmallTextPoints, text, kSetupOrder + 1);
-  label.color = kHeaderColor;
-  return label;
-}
-
-// A switch: a plate that lights when on, its name on it.
-engine::Toggle& Switch(engine::Runtime& rt, const char* name, engine::Entity& parent, Vec2 at, const std::string& text) {
+// A switch: a plate with its mark at the left end and its name beside.
+engine::Toggle& Switch(engine::Runtime& rt, const char* name, engine::Entity& parent, const layout::Place& at, const std::string& text) {
   engine::Entity& e = Node(rt, name, &parent);
-  Plate(e, at, kToggleSize, kToggleColor, kSetupOrder);
-  Label(Node(rt, "Text", &e), at, kBodyTextPoints, text, kSetupOrder + 2);
-  return e.AddComponent<engine::Toggle>();
+  Plate(e, at.centre, at.size, anchors::kCenter, kToggleColor, kSetupOrder).cornerPoints = 26.0f;
+  // The mark takes the left end, a square of the plate's height.
+  Label(Node(rt, "Text", &e), at.centre + Vec2{at.size.y / 2.0f - 10.0f, 0.0f}, anchors::kCenter, kBodyPoints, text, kSetupOrder + 2);
+  auto& toggle = e.AddComponent<engine::Toggle>();
+  return toggle;
 }
 
-engine::Slider& WholeSlider(engine::Runtime& rt, const char* name, engine::Entity& parent, Vec2 at, float width, int lo, int hi) {
+engine::Slider& WholeSlider(engine::Runtime& rt, const char* name, engine::Entity& parent, const layout::Place& at, int lo, int hi) {
   engine::Entity& e = Node(rt, name, &parent);
-  Plate(e, at, {width, 44.0f}, kSliderColor, kSetupOrder);
+  Plate(e, at.centre, at.size, anchors::kCenter, kSliderColor, kSetupOrder).cornerPoints = at.size.y / 2.0f;
   auto& slider = e.AddComponent<engine::Slider>();
   slider.wholeNumbers = true;
   slider.SetMaxValue(static_cast<float>(hi));
@@ -102,11 +113,33 @@ engine::Slider& WholeSlider(engine::Runtime& rt, const char* name, engine::Entit
   return slider;
 }
 
-std::vector<engine::Ref<engine::Entity>> BuildFigures(engine::Runtime& rt) {
+void BuildCamera(engine::Runtime& rt) {
+  auto& camera = rt.CreateEntity("MenuCamera").AddComponent<engine::Camera>();
+  camera.boundsMin = {-16.0f, -9.0f};
+  camera.boundsMax = {16.0f, 9.0f};
+  camera.backgroundColor = kBackgroundColor;
+}
+
+// The ten figures in a row with each seat's name and key under it.
+std::vector<engine::Ref<engine::Entity>> BuildLineUp(engine::Runtime& rt) {
   std::vector<engine::Ref<engine::Entity>> figures;
   for (int seat = 0; seat < kMaxSeats; ++seat) {
-    const float x = (static_cast<float>(seat) - (kMaxSeats - 1) / 2.0f) * kFigureSpacingUnits;
-    figures.emplace_back(&BuildMenuFigure(rt, seat, {x, kFigureRowY}, kFigureScale));
+    const Vec2 at = layout::FigurePoint(seat);
+    engine::Entity& figure = BuildMenuFigure(rt, seat, layout::ToWorld(at), layout::kFigureScale);
+    // The right half faces the middle too.
+    if (seat >= kMaxSeats / 2) figure.transform().localScale.x = -1.0f;
+    figures.emplace_back(&figure);
+
+    engine::Entity& place = Node(rt, "SeatLabel");
+    auto& check = place.AddComponent<MenuSeatCheck>();
+    check.seat = seat;
+    check.figure = figure;
+    check.entranceLandsSeconds = MenuFigureLandsSeconds(seat);
+    check.nameLabel = Label(place, at + Vec2{0.0f, -layout::kSeatNameBelowPoints}, anchors::kCenter, 40.0f, "", kSetupOrder + 1);
+    engine::TextLabel& key = Label(Node(rt, "SeatKey", &place), at + Vec2{0.0f, -layout::kSeatKeyBelowPoints}, anchors::kCenter,
+                                   kSmallPoints, "", kSetupOrder + 1);
+    key.color = kHeaderColor;
+    check.keyLabel = key;
   }
   return figures;
 }
@@ -115,26 +148,28 @@ void BuildPlayers(engine::Runtime& rt, engine::Entity& setup, const std::vector<
   engine::Entity& e = Node(rt, "PlayerSelection", &setup);
   auto& selection = e.AddComponent<PlayerSelection>();
   selection.menuPlayers = figures;
-  Header(rt, setup, {330.0f, 650.0f}, "Players");
-  selection.playerTextLabel = Label(Node(rt, "PlayerCountText", &e), {330.0f, 570.0f}, kBodyTextPoints, "", kSetupOrder + 1);
+  selection.playerTextLabel = Label(Node(rt, "PlayerCountText", &e), layout::kPlayersText, anchors::kCenter, kBodyPoints, "", kSetupOrder + 1);
   engine::Ref<PlayerSelection> handle = selection;
-  TextButton(rt, "DecreasePlayers", &e, {140.0f, 570.0f}, kSmallButtonSize, "-", kButtonColor, kSetupOrder, [handle] {
+  const ButtonLook arrow = Look(layout::kArrowSize, kButtonColor, kSetupOrder);
+  TextButton(rt, "DecreasePlayers", &e, layout::kFewerPlayers, anchors::kCenter, "-", arrow, [handle] {
     if (handle) handle->DecreasePlayers();
   });
-  TextButton(rt, "IncreasePlayers", &e, {520.0f, 570.0f}, kSmallButtonSize, "+", kButtonColor, kSetupOrder, [handle] {
+  TextButton(rt, "IncreasePlayers", &e, layout::kMorePlayers, anchors::kCenter, "+", arrow, [handle] {
     if (handle) handle->IncreasePlayers();
   });
 }
 
 void BuildBots(engine::Runtime& rt, engine::Entity& setup) {
-  Header(rt, setup, {960.0f, 650.0f}, "Bots");
-  engine::Toggle& toggle = Switch(rt, "BotsToggle", setup, {790.0f, 570.0f}, "Bots");
+  engine::Toggle& toggle = Switch(rt, "BotsToggle", setup, layout::kBotsToggle, "Bots");
   // Built on, as bots are by default; the saved choice comes a second in.
   toggle.SetIsOnWithoutNotify(true);
   auto& bots = toggle.entity().AddComponent<BotSelection>();
-  engine::Slider& slider = WholeSlider(rt, "BotCountSlider", setup, {1130.0f, 550.0f}, 300.0f, 2, kMaxSeats);
+  engine::Slider& slider = WholeSlider(rt, "BotCountSlider", setup, layout::kBotCountSlider, kFewestSeatsWithBots, kMaxSeats);
   bots.mySlider = slider;
-  bots.infoTextLabel = Label(Node(rt, "BotCountText", &slider.entity()), {1130.0f, 605.0f}, 30.0f, "", kSetupOrder + 1);
+  bots.infoTextLabel = Label(Node(rt, "BotCountText", &slider.entity()), layout::kBotCountText, anchors::kCenter, 36.0f, "", kSetupOrder + 1);
+  Label(Node(rt, "SeatCheckHint", &setup), layout::kSeatCheckHint, anchors::kCenter, kSmallPoints, "Press your key to check it",
+        kSetupOrder + 1)
+      .color = kHeaderColor;
   engine::Ref<BotSelection> handle = bots;
   toggle.onValueChanged.Subscribe([handle](bool) {
     if (handle) handle->HandleToggleSwitch();
@@ -148,37 +183,40 @@ void BuildModeAndTime(engine::Runtime& rt, engine::Entity& setup) {
   // The match time first: the mode toggles refresh it when they start.
   engine::Entity& times = Node(rt, "GameTimeSelection", &setup);
   auto& selection = times.AddComponent<GameTimeSelection>();
-  selection.availableGameTimes.assign(std::begin(kMatchSeconds), std::end(kMatchSeconds));
-  selection.textToDisplay.assign(std::begin(kMatchTexts), std::end(kMatchTexts));
-  for (int p = 0; p < kLivesPositions; ++p) {
-    selection.availableLives.push_back(p + GameTimeSelection::kLivesAtPositionZero);
-    selection.textToDisplayLives.push_back(std::to_string(p + GameTimeSelection::kLivesAtPositionZero) + " lives");
+  for (size_t p = 0; p < MatchLengthsSeconds().size(); ++p) {
+    selection.availableGameTimes.push_back(MatchLengthsSeconds()[p]);
+    selection.textToDisplay.push_back(MatchLengthTexts()[p]);
+  }
+  for (int lives = kFewestLives; lives <= kMostLives; ++lives) {
+    selection.availableLives.push_back(lives);
+    selection.textToDisplayLives.push_back(std::to_string(lives) + " lives each");
   }
   engine::Ref<GameTimeSelection> handle = selection;
   auto update = [handle](float) {
     if (handle) handle->UpdateGameTimeValues();
   };
-  engine::Slider& time = WholeSlider(rt, "TimeSlider", times, {960.0f, 380.0f}, 520.0f, 0, std::size(kMatchSeconds) - 1);
+  const int timePositions = static_cast<int>(selection.availableGameTimes.size());
+  engine::Slider& time = WholeSlider(rt, "TimeSlider", times, layout::kTimeSlider, 0, timePositions - 1);
   selection.timeSlider = time;
-  selection.myTextLabelTime = Label(Node(rt, "TimeText", &time.entity()), {960.0f, 440.0f}, kBodyTextPoints, "", kSetupOrder + 1);
+  selection.myTextLabelTime = Label(Node(rt, "TimeText", &time.entity()), layout::kTimeText, anchors::kCenter, kBodyPoints, "", kSetupOrder + 1);
   time.onValueChanged.Subscribe(update);
-  engine::Slider& lives = WholeSlider(rt, "LivesSlider", times, {960.0f, 380.0f}, 520.0f, 0, kLivesPositions - 1);
+  const int livesPositions = static_cast<int>(selection.availableLives.size());
+  engine::Slider& lives = WholeSlider(rt, "LivesSlider", times, layout::kTimeSlider, 0, livesPositions - 1);
   selection.livesSlider = lives;
-  selection.myTextLabelLives = Label(Node(rt, "LivesText", &lives.entity()), {960.0f, 440.0f}, kBodyTextPoints, "", kSetupOrder + 1);
+  selection.myTextLabelLives = Label(Node(rt, "LivesText", &lives.entity()), layout::kTimeText, anchors::kCenter, kBodyPoints, "", kSetupOrder + 1);
   lives.onValueChanged.Subscribe(update);
 
-  Header(rt, setup, {330.0f, 490.0f}, "Mode");
   engine::Entity& group = Node(rt, "PlayModeGroup", &setup);
   auto& toggleGroup = group.AddComponent<engine::ToggleGroup>();
   struct ModeToggle {
     const char* name;
     PlayModeSelection mode;
     const char* text;
-    float x;
+    layout::Place place;
   };
-  for (const ModeToggle& m : {ModeToggle{"CountdownToggle", PlayModeSelection::Countdown, "Countdown", 180.0f},
-                              ModeToggle{"LivesToggle", PlayModeSelection::Lives, "Lives", 490.0f}}) {
-    engine::Toggle& toggle = Switch(rt, m.name, group, {m.x, 410.0f}, m.text);
+  for (const ModeToggle& m : {ModeToggle{"CountdownToggle", PlayModeSelection::Countdown, "Clock", layout::kCountdownToggle},
+                              ModeToggle{"LivesToggle", PlayModeSelection::Lives, "Lives", layout::kLivesToggle}}) {
+    engine::Toggle& toggle = Switch(rt, m.name, group, m.place, m.text);
     toggle.SetGroup(&toggleGroup);
     auto& mode = toggle.entity().AddComponent<CountdownOrLivesToggle>();
     mode.myPlayMode = m.mode;
@@ -190,8 +228,7 @@ void BuildModeAndTime(engine::Runtime& rt, engine::Entity& setup) {
 }
 
 void BuildSwitches(engine::Runtime& rt, engine::Entity& setup) {
-  Header(rt, setup, {1600.0f, 650.0f}, "Teams and pickups");
-  engine::Toggle& teams = Switch(rt, "TeamToggle", setup, {1600.0f, 570.0f}, "Teams");
+  engine::Toggle& teams = Switch(rt, "TeamToggle", setup, layout::kTeamToggle, "Teams");
   auto& team = teams.entity().AddComponent<TeamGameToggle>();
   engine::Ref<TeamGameToggle> teamHandle = team;
   teams.onValueChanged.Subscribe([teamHandle](bool) {
@@ -199,7 +236,7 @@ void BuildSwitches(engine::Runtime& rt, engine::Entity& setup) {
   });
 
   // Built on, as the registry's defaults are.
-  engine::Toggle& shields = Switch(rt, "ShieldToggle", setup, {1450.0f, 410.0f}, "Shields");
+  engine::Toggle& shields = Switch(rt, "ShieldToggle", setup, layout::kShieldToggle, "Shields");
   shields.SetIsOnWithoutNotify(true);
   auto& shield = shields.entity().AddComponent<AllowShieldToggle>();
   shield.myToggle = shields;
@@ -208,7 +245,7 @@ void BuildSwitches(engine::Runtime& rt, engine::Entity& setup) {
     if (shieldHandle) shieldHandle->HandleToggleSwitch();
   });
 
-  engine::Toggle& crystals = Switch(rt, "CrystalsToggle", setup, {1760.0f, 410.0f}, "Crystals");
+  engine::Toggle& crystals = Switch(rt, "CrystalsToggle", setup, layout::kCrystalsToggle, "Crystals");
   crystals.SetIsOnWithoutNotify(true);
   auto& crystal = crystals.entity().AddComponent<AllowAllCrystalsToggle>();
   crystal.myToggle = crystals;
@@ -218,45 +255,124 @@ void BuildSwitches(engine::Runtime& rt, engine::Entity& setup) {
   });
 }
 
+// The sound switch and the effects volume, top right.
+void BuildSound(engine::Runtime& rt, engine::Entity& setup) {
+  const layout::Place& at = layout::kSoundSwitch;
+  engine::Entity& e = Node(rt, "SoundSwitch", &setup);
+  Plate(e, at.centre, at.size, anchors::kTopRight, kToggleColor, kSetupOrder).cornerPoints = 26.0f;
+  Label(Node(rt, "Text", &e), at.centre + Vec2{30.0f, 0.0f}, anchors::kTopRight, kBodyPoints, "Sound", kSetupOrder + 2);
+  engine::Entity& mark = Node(rt, "SoundMark", &e);
+  auto& sound = e.AddComponent<SoundOnOff>();
+  sound.targetRenderer = Plate(mark, at.centre + Vec2{-at.size.x / 2.0f + 42.0f, 0.0f}, {34.0f, 34.0f}, anchors::kTopRight,
+                               engine::Color::White(), kSetupOrder + 2);
+  sound.soundOnSprite = engine::ShapeAtlas::kDisc;
+  sound.soundOffSprite = engine::ShapeAtlas::kRing;
+  engine::Ref<SoundOnOff> handle = sound;
+  auto& button = e.AddComponent<engine::Button>();
+  AddPressSound(button);
+  button.onClick.Add([handle] {
+    if (handle) handle->SwitchSound();
+  });
+
+  engine::Entity& volumeEntity = Node(rt, "VolumeSlider", &setup);
+  Plate(volumeEntity, layout::kVolumeSlider.centre, layout::kVolumeSlider.size, anchors::kTopRight, kSliderColor, kSetupOrder).cornerPoints =
+      layout::kVolumeSlider.size.y / 2.0f;
+  auto& slider = volumeEntity.AddComponent<engine::Slider>();
+  Label(Node(rt, "VolumeText", &volumeEntity), layout::kVolumeText, anchors::kTopRight, kSmallPoints, "Volume", kSetupOrder + 1).color =
+      kHeaderColor;
+  auto& volume = volumeEntity.AddComponent<SoundOnOffMixerSlider>();
+  engine::Ref<SoundOnOffMixerSlider> volumeHandle = volume;
+  slider.onValueChanged.Subscribe([volumeHandle](float) {
+    if (volumeHandle) volumeHandle->ChangeSoundVolumeWithSlider();
+  });
+}
+
+// The way on from the setup: colours, arenas, play and quit. Returns the
+// quit button, the setup's way back.
+engine::Button& BuildMainButtons(engine::Runtime& rt, engine::Entity& setup, engine::Ref<MenuScreens> screens) {
+  ButtonLook play = Look(layout::kPlayButton.size, kPlayColor, kSetupOrder);
+  play.textPoints = 76.0f;
+  engine::Entity& playEntity = TextButton(rt, "PlayButton", &setup, layout::kPlayButton.centre, anchors::kBottom, "Play", play, nullptr);
+  auto& start = playEntity.AddComponent<StartRandomGameButton>();
+  engine::Ref<StartRandomGameButton> startHandle = start;
+  auto& playButton = *playEntity.GetComponent<engine::Button>();
+  playButton.onClick.Add([startHandle] {
+    if (startHandle) startHandle->StartRandomNow();
+  });
+  // Enter or a pad's A on a fresh menu starts the match.
+  playButton.focusPriority = 10;
+
+  const ButtonLook plain = Look(layout::kWideButtonSize, kButtonColor, kSetupOrder);
+  TextButton(rt, "ColoursButton", &setup, layout::kColoursButton, anchors::kBottom, "Colours", plain, [screens] {
+    if (!screens) return;
+    screens->Show(screens->colours.get());
+    // The screen shows the working colours as they are now: a cancel
+    // before left its picture as it was.
+    if (auto* script = screens->colours->GetComponentInChildren<PlayerCustomizationScript>()) script->VisualizeCurrentPlayer();
+  });
+  TextButton(rt, "ArenasButton", &setup, layout::kArenasButton, anchors::kBottom, "Arenas", plain, [screens] {
+    if (screens) screens->Show(screens->arenas.get());
+  });
+  // The online entry takes the free place at the right of the play button.
+  engine::Entity& quit = TextButton(rt, "QuitButton", &setup, layout::kQuitButton, anchors::kBottom, "Quit", plain, [screens] {
+    if (screens) screens->Show(screens->question.get());
+  });
+  return *quit.GetComponent<engine::Button>();
+}
+
+engine::Entity& Screen(engine::Runtime& rt, const char* name, const std::string& title) {
+  engine::Entity& screen = Node(rt, name);
+  Plate(screen, {960.0f, 540.0f}, {8000.0f, 8000.0f}, anchors::kCenter, kScreenColor, kScreenOrder).cornerPoints = 0.0f;
+  Label(Node(rt, "Title", &screen), layout::kScreenTitle, anchors::kTop, kTitlePoints, title, kScreenOrder + 2);
+  return screen;
+}
+
 // Each screen builder returns the screen; its way back joins the back key.
 engine::Entity& BuildColourScreen(engine::Runtime& rt, engine::Ref<MenuScreens> screens, engine::Ref<PlayerSelection> lineUp,
                                   BackKeyQuit& back) {
-  engine::Entity& screen = Node(rt, "ColourScreen");
-  Plate(screen, {960.0f, 540.0f}, {1920.0f, 1080.0f}, kPlateColor, kScreenOrder);
-  Label(Node(rt, "Title", &screen), {960.0f, 1000.0f}, kTitlePoints, "Colours", kScreenOrder + 2);
+  engine::Entity& screen = Screen(rt, "ColourScreen", "Colours");
 
   engine::Entity& scriptEntity = Node(rt, "PlayerCustomization", &screen);
   auto& script = scriptEntity.AddComponent<PlayerCustomizationScript>();
   // The character: its body takes the colour, its eyes and bat keep theirs.
-  engine::Entity& body = Node(rt, "Body", &scriptEntity);
-  Plate(body, {480.0f, 560.0f}, {330.0f, 330.0f}, engine::Color::White(), kScreenOrder + 2).image = "disc";
-  script.myBodyImages.emplace_back(body.GetComponent<engine::Image>());
-  for (const auto& [name, x, y, size] : {std::tuple{"EyeFront", 560.0f, 610.0f, 112.0f}, std::tuple{"EyeBack", 480.0f, 620.0f, 98.0f}}) {
-    Plate(Node(rt, name, &scriptEntity), {x, y}, {size, size}, engine::Color::White(), kScreenOrder + 3).image = "eye_open";
+  const Vec2 c = layout::kPicture;
+  constexpr float kBody = 300.0f;
+  engine::Image& body = Plate(Node(rt, "Body", &scriptEntity), c, {kBody, kBody}, anchors::kCenter, engine::Color::White(), kScreenOrder + 3);
+  body.image = engine::ShapeAtlas::kDisc;
+  body.outlinePoints = 0.075f * kBody;
+  script.myBodyImages.emplace_back(&body);
+  for (const auto& [name, x, y, size] : {std::tuple{"EyeFront", 0.23f, 0.13f, 0.31f}, std::tuple{"EyeBack", 0.0f, 0.16f, 0.27f}}) {
+    engine::Image& eye = Plate(Node(rt, name, &scriptEntity), c + Vec2{x, y} * (kBody / 0.9f), Vec2{size, size} * (kBody / 0.9f),
+                               anchors::kCenter, engine::Color::White(), kScreenOrder + 4);
+    eye.image = engine::ShapeAtlas::kEyeOpen;
+    eye.outlinePoints = 0.0f;
   }
-  engine::Entity& weapon = Node(rt, "Weapon", &scriptEntity);
-  script.myWeaponImage = Plate(weapon, {720.0f, 470.0f}, {90.0f, 230.0f}, engine::Color::White(), kScreenOrder + 4);
+  engine::Image& weapon = Plate(Node(rt, "Weapon", &scriptEntity), c + Vec2{190.0f, 40.0f}, {230.0f, 230.0f}, anchors::kCenter,
+                                engine::Color::White(), kScreenOrder + 5);
+  weapon.outlinePoints = 0.0f;
+  script.myWeaponImage = weapon;
 
-  // The picker: saturation and value in the square, the hue in the bar below,
-  // the presets beside.
+  // The picker: saturation and value in the square, the hue in the bar
+  // below, the presets beside.
   engine::Entity& pickerEntity = Node(rt, "ColorPicker", &scriptEntity);
   auto& picker = pickerEntity.AddComponent<engine::ColorPicker>();
   picker.swatches = SeatColors();
   engine::Entity& square = Node(rt, "SaturationValue", &pickerEntity);
-  Plate(square, {1160.0f, 600.0f}, {440.0f, 440.0f}, engine::Color::White(), kScreenOrder + 2);
+  Plate(square, layout::kSquare.centre, layout::kSquare.size, anchors::kCenter, engine::Color::White(), kScreenOrder + 2).cornerPoints = 0.0f;
   auto& squareArea = square.AddComponent<engine::ColorPickerArea>();
   squareArea.picker = picker;
   squareArea.focusPriority = 5;
   engine::Entity& hue = Node(rt, "Hue", &pickerEntity);
-  Plate(hue, {1160.0f, 305.0f}, {440.0f, 80.0f}, engine::Color::White(), kScreenOrder + 2);
-  hue.AddComponent<engine::ColorPickerArea>().kind = engine::ColorPickerArea::Kind::Hue;
-  hue.GetComponent<engine::ColorPickerArea>()->picker = picker;
+  Plate(hue, layout::kHueBar.centre, layout::kHueBar.size, anchors::kCenter, engine::Color::White(), kScreenOrder + 2).cornerPoints = 0.0f;
+  auto& hueArea = hue.AddComponent<engine::ColorPickerArea>();
+  hueArea.kind = engine::ColorPickerArea::Kind::Hue;
+  hueArea.picker = picker;
   engine::Ref<engine::ColorPicker> pickerHandle = picker;
   for (size_t i = 0; i < picker.swatches.size(); ++i) {
-    const float x = 1500.0f + static_cast<float>(i % 2) * 120.0f;
-    const float y = 800.0f - static_cast<float>(i / 2) * 112.0f;
     engine::Entity& swatch = Node(rt, "Swatch", &pickerEntity);
-    Plate(swatch, {x, y}, {kFingerPoints, kFingerPoints}, picker.swatches[i], kScreenOrder + 2);
+    Plate(swatch, layout::SwatchPoint(static_cast<int>(i)), {layout::kSwatchPoints, layout::kSwatchPoints}, anchors::kCenter,
+          picker.swatches[i], kScreenOrder + 2)
+        .cornerPoints = 20.0f;
     const int index = static_cast<int>(i);
     auto& pick = swatch.AddComponent<engine::Button>();
     AddPressSound(pick);
@@ -274,30 +390,33 @@ engine::Entity& BuildColourScreen(engine::Runtime& rt, engine::Ref<MenuScreens> 
   engine::Entity& stepperEntity = Node(rt, "PlayerCustomizationSelection", &screen);
   auto& stepper = stepperEntity.AddComponent<PlayerCustomizationSelection>();
   stepper.customizationScript = script;
-  stepper.displayText = Label(Node(rt, "SeatText", &stepperEntity), {480.0f, 870.0f}, kBodyTextPoints + 8.0f, "", kScreenOrder + 2);
+  stepper.displayText = Label(Node(rt, "SeatText", &stepperEntity), layout::kSeatStepper, anchors::kCenter, 56.0f, "", kScreenOrder + 2);
   engine::Ref<PlayerCustomizationSelection> stepperHandle = stepper;
-  stepper.previousButton =
-      TextButton(rt, "PreviousPlayer", &stepperEntity, {220.0f, 870.0f}, kSmallButtonSize, "<", kButtonColor, kScreenOrder + 1, [stepperHandle] {
-        if (stepperHandle) stepperHandle->PreviousPlayer();
-      }).GetComponent<engine::Button>();
-  stepper.nextButton =
-      TextButton(rt, "NextPlayer", &stepperEntity, {740.0f, 870.0f}, kSmallButtonSize, ">", kButtonColor, kScreenOrder + 1, [stepperHandle] {
-        if (stepperHandle) stepperHandle->NextPlayer();
-      }).GetComponent<engine::Button>();
+  const ButtonLook arrow = Look(layout::kArrowSize, kButtonColor, kScreenOrder + 1);
+  stepper.previousButton = TextButton(rt, "PreviousPlayer", &stepperEntity, layout::kSeatStepper - Vec2{layout::kStepperArrowPoints, 0.0f},
+                                      anchors::kCenter, "<", arrow, [stepperHandle] {
+                                        if (stepperHandle) stepperHandle->PreviousPlayer();
+                                      })
+                               .GetComponent<engine::Button>();
+  stepper.nextButton = TextButton(rt, "NextPlayer", &stepperEntity, layout::kSeatStepper + Vec2{layout::kStepperArrowPoints, 0.0f},
+                                  anchors::kCenter, ">", arrow, [stepperHandle] {
+                                    if (stepperHandle) stepperHandle->NextPlayer();
+                                  })
+                           .GetComponent<engine::Button>();
 
-  const float y = 120.0f;
-  TextButton(rt, "ResetColorsButton", &screen, {420.0f, y}, {480.0f, 120.0f}, "Factory colours", kButtonColor, kScreenOrder + 1,
-             [scriptHandle] {
-               if (scriptHandle) scriptHandle->ResetChanges();
-             });
-  engine::Entity& cancel =
-      TextButton(rt, "CancelColorsButton", &screen, {1080.0f, y}, kWideButtonSize, "Cancel", kButtonColor, kScreenOrder + 1,
-                 [scriptHandle, screens] {
-                   if (scriptHandle) scriptHandle->DiscardAllChanges();
-                   if (screens) screens->Show(nullptr);
-                 });
+  const ButtonLook plain = Look(layout::kWideButtonSize, kButtonColor, kScreenOrder + 1);
+  ButtonLook wide = plain;
+  wide.size.x = 480.0f;
+  TextButton(rt, "ResetColorsButton", &screen, layout::kResetColours, anchors::kBottom, "Factory colours", wide, [scriptHandle] {
+    if (scriptHandle) scriptHandle->ResetChanges();
+  });
+  engine::Entity& cancel = TextButton(rt, "CancelColorsButton", &screen, layout::kCancelColours, anchors::kBottom, "Cancel", plain,
+                                      [scriptHandle, screens] {
+                                        if (scriptHandle) scriptHandle->DiscardAllChanges();
+                                        if (screens) screens->Show(nullptr);
+                                      });
   back.backButtons.emplace_back(cancel.GetComponent<engine::Button>());
-  TextButton(rt, "ApplyColorsButton", &screen, {1560.0f, y}, kWideButtonSize, "Apply", kAccentColor, kScreenOrder + 1,
+  TextButton(rt, "ApplyColorsButton", &screen, layout::kApplyColours, anchors::kBottom, "Apply", Look(layout::kWideButtonSize, kPlayColor, kScreenOrder + 1),
              [scriptHandle, screens, lineUp] {
                if (scriptHandle) scriptHandle->ApplyChanges();
                if (lineUp) lineUp->VisualizeSelectedPlayers();
@@ -309,31 +428,30 @@ engine::Entity& BuildColourScreen(engine::Runtime& rt, engine::Ref<MenuScreens> 
 
 engine::Entity& BuildArenaScreen(engine::Runtime& rt, const std::vector<MenuArena>& arenas, engine::Ref<MenuScreens> screens,
                                  BackKeyQuit& back) {
-  engine::Entity& screen = Node(rt, "ArenaScreen");
-  Plate(screen, {960.0f, 540.0f}, {1920.0f, 1080.0f}, kPlateColor, kScreenOrder);
-  Label(Node(rt, "Title", &screen), {960.0f, 1000.0f}, kTitlePoints, "Arenas", kScreenOrder + 2);
-  Label(Node(rt, "Subtitle", &screen), {960.0f, 905.0f}, kSmallTextPoints, "Play picks one of the ticked arenas at random",
+  engine::Entity& screen = Screen(rt, "ArenaScreen", "Arenas");
+  Label(Node(rt, "Subtitle", &screen), layout::kScreenSubtitle, anchors::kTop, kSmallPoints, "Play picks one of the ticked arenas",
         kScreenOrder + 2)
       .color = kHeaderColor;
 
   engine::Entity& hint = Node(rt, "LastArenaHint", &screen);
-  Label(hint, {960.0f, 250.0f}, kBodyTextPoints, "At least one arena stays ticked", kScreenOrder + 2).color = kHintColor;
+  Label(hint, layout::kArenaHint, anchors::kCenter, kBodyPoints, "One arena at least stays ticked", kScreenOrder + 2).color = kHintColor;
   hint.SetActive(false);
 
-  constexpr int kColumns = 3;
   for (size_t i = 0; i < arenas.size(); ++i) {
-    const int column = static_cast<int>(i) % kColumns;
-    const int row = static_cast<int>(i) / kColumns;
-    const Vec2 at{480.0f + 480.0f * static_cast<float>(column), 760.0f - 190.0f * static_cast<float>(row)};
+    const layout::Place card = layout::ArenaCard(static_cast<int>(i), static_cast<int>(arenas.size()));
     engine::Entity& e = Node(rt, "MapSelectionButton", &screen);
-    Plate(e, at, {440.0f, 160.0f}, kToggleColor, kScreenOrder + 1);
-    Label(Node(rt, "Name", &e), at + Vec2{-40.0f, 0.0f}, kBodyTextPoints, arenas[i].displayName, kScreenOrder + 2);
+    Plate(e, card.centre, card.size, anchors::kCenter, kToggleColor, kScreenOrder + 1).cornerPoints = 26.0f;
+    Label(Node(rt, "Name", &e), card.centre + Vec2{-40.0f, 0.0f}, anchors::kCenter, 50.0f, arenas[i].displayName, kScreenOrder + 2);
     auto& button = e.AddComponent<MapSelectionButton>();
     button.mapManagerMapID = static_cast<int>(i);
+    const Vec2 markAt = card.centre + Vec2{card.size.x / 2.0f - 70.0f, 0.0f};
     engine::Entity& check = Node(rt, "CheckMark", &e);
-    Label(check, at + Vec2{160.0f, 0.0f}, kButtonTextPoints, "\xE2\x9C\x94", kScreenOrder + 2).color = {0.45f, 0.95f, 0.55f, 1.0f};
+    Label(check, markAt, anchors::kCenter, 64.0f, "\xE2\x9C\x94", kScreenOrder + 2).color = kTickColor;  // a tick
     engine::Entity& cross = Node(rt, "Cross", &e);
-    Label(cross, at + Vec2{160.0f, 0.0f}, kButtonTextPoints, "\xE2\x9C\x98", kScreenOrder + 2).color = {1.0f, 0.45f, 0.4f, 1.0f};
+    Label(cross, markAt, anchors::kCenter, 64.0f, "\xE2\x9C\x98", kScreenOrder + 4).color = kCrossColor;  // a cross
+    // A forbidden arena's card is dimmed.
+    Plate(Node(rt, "Dim", &cross), card.centre, card.size, anchors::kCenter, kScreenColor.WithAlpha(0.55f), kScreenOrder + 3).cornerPoints =
+        26.0f;
     button.checkMarkImage = check;
     button.crossImage = cross;
     button.refusalHint = hint;
@@ -344,8 +462,8 @@ engine::Entity& BuildArenaScreen(engine::Runtime& rt, const std::vector<MenuAren
       if (handle) handle->SwitchMapSelection();
     });
   }
-  engine::Entity& done = TextButton(rt, "ArenasBackButton", &screen, {960.0f, 120.0f}, kWideButtonSize, "Back", kButtonColor,
-                                    kScreenOrder + 1, [screens] {
+  engine::Entity& done = TextButton(rt, "ArenasBackButton", &screen, layout::kScreenBack, anchors::kBottom, "Back",
+                                    Look(layout::kWideButtonSize, kButtonColor, kScreenOrder + 1), [screens] {
                                       if (screens) screens->Show(nullptr);
                                     });
   back.backButtons.emplace_back(done.GetComponent<engine::Button>());
@@ -355,75 +473,20 @@ engine::Entity& BuildArenaScreen(engine::Runtime& rt, const std::vector<MenuAren
 
 engine::Entity& BuildQuestion(engine::Runtime& rt, engine::Ref<MenuScreens> screens, BackKeyQuit& back) {
   engine::Entity& question = Node(rt, "QuitQuestion");
-  Plate(question, {960.0f, 540.0f}, {8000.0f, 8000.0f}, kShadeColor, kQuestionOrder);
-  Label(Node(rt, "Title", &question), {960.0f, 660.0f}, kTitlePoints, "Quit Gravitag?", kQuestionOrder + 2);
+  Plate(question, {960.0f, 540.0f}, {8000.0f, 8000.0f}, anchors::kCenter, kShadeColor, kQuestionOrder).cornerPoints = 0.0f;
+  Plate(Node(rt, "Card", &question), {960.0f, 560.0f}, {980.0f, 480.0f}, anchors::kCenter, kToggleColor, kQuestionOrder).cornerPoints = 40.0f;
+  Label(Node(rt, "Title", &question), layout::kQuestionTitle, anchors::kCenter, kTitlePoints, "Quit Gravitag?", kQuestionOrder + 2);
   engine::Runtime* runtime = &rt;
-  TextButton(rt, "ConfirmQuitButton", &question, {760.0f, 460.0f}, kWideButtonSize, "Quit", kButtonColor, kQuestionOrder + 1,
-             [runtime] { runtime->RequestQuit(); });
-  engine::Entity& stay = TextButton(rt, "StayButton", &question, {1160.0f, 460.0f}, kWideButtonSize, "Stay", kAccentColor,
-                                    kQuestionOrder + 1, [screens] {
+  TextButton(rt, "ConfirmQuitButton", &question, layout::kConfirmQuit, anchors::kCenter, "Quit",
+             Look(layout::kWideButtonSize, kButtonColor, kQuestionOrder + 1), [runtime] { runtime->RequestQuit(); });
+  engine::Entity& stay = TextButton(rt, "StayButton", &question, layout::kStay, anchors::kCenter, "Stay",
+                                    Look(layout::kWideButtonSize, kPlayColor, kQuestionOrder + 1), [screens] {
                                       if (screens) screens->Show(nullptr);
                                     });
+  stay.GetComponent<engine::Button>()->focusPriority = 20;
   back.backButtons.emplace_back(stay.GetComponent<engine::Button>());
   question.SetActive(false);
   return question;
-}
-
-// The sound switch and the effects volume, top right.
-void BuildSound(engine::Runtime& rt, engine::Entity& setup) {
-  const Vec2 at{1500.0f, 1000.0f};
-  engine::Entity& e = Node(rt, "SoundSwitch", &setup);
-  Plate(e, at, {260.0f, kFingerPoints}, kToggleColor, kSetupOrder);
-  Label(Node(rt, "Text", &e), at + Vec2{30.0f, 0.0f}, kBodyTextPoints, "Sound", kSetupOrder + 2);
-  engine::Entity& mark = Node(rt, "SoundMark", &e);
-  auto& sound = e.AddComponent<SoundOnOff>();
-  sound.targetRenderer = Plate(mark, at + Vec2{-85.0f, 0.0f}, {44.0f, 44.0f}, engine::Color::White(), kSetupOrder + 2);
-  sound.soundOnSprite = "disc";
-  sound.soundOffSprite = "ring";
-  engine::Ref<SoundOnOff> handle = sound;
-  auto& button = e.AddComponent<engine::Button>();
-  AddPressSound(button);
-  button.onClick.Add([handle] {
-    if (handle) handle->SwitchSound();
-  });
-
-  engine::Slider& slider = WholeSlider(rt, "VolumeSlider", setup, {1780.0f, 1000.0f}, 220.0f, -80, 20);
-  slider.wholeNumbers = false;
-  Label(Node(rt, "VolumeText", &slider.entity()), {1780.0f, 1055.0f}, 30.0f, "Volume", kSetupOrder + 1).color = kHeaderColor;
-  auto& volume = slider.entity().AddComponent<SoundOnOffMixerSlider>();
-  engine::Ref<SoundOnOffMixerSlider> volumeHandle = volume;
-  slider.onValueChanged.Subscribe([volumeHandle](float) {
-    if (volumeHandle) volumeHandle->ChangeSoundVolumeWithSlider();
-  });
-}
-
-// Returns the quit button, the setup's way back.
-engine::Button& BuildMainButtons(engine::Runtime& rt, engine::Entity& setup, engine::Ref<MenuScreens> screens) {
-  const float y = 150.0f;
-  engine::Entity& play = Node(rt, "PlayButton", &setup);
-  Plate(play, {960.0f, y}, {440.0f, 160.0f}, kAccentColor, kSetupOrder);
-  Label(Node(rt, "Text", &play), {960.0f, y}, kTitlePoints * 0.8f, "Play", kSetupOrder + 1);
-  auto& start = play.AddComponent<StartRandomGameButton>();
-  engine::Ref<StartRandomGameButton> startHandle = start;
-  auto& playButton = play.AddComponent<engine::Button>();
-  AddPressSound(playButton);
-  playButton.onClick.Add([startHandle] {
-    if (startHandle) startHandle->StartRandomNow();
-  });
-  TextButton(rt, "ColoursButton", &setup, {230.0f, y}, kWideButtonSize, "Colours", kButtonColor, kSetupOrder,
-             [screens] {
-               if (screens) screens->Show(screens->colours.get());
-             });
-  TextButton(rt, "ArenasButton", &setup, {610.0f, y}, kWideButtonSize, "Arenas", kButtonColor, kSetupOrder,
-             [screens] {
-               if (screens) screens->Show(screens->arenas.get());
-             });
-  // The online entry takes the place at the right of the play button.
-  engine::Entity& quit = TextButton(rt, "QuitButton", &setup, {1690.0f, y}, kWideButtonSize, "Quit", kButtonColor, kSetupOrder,
-                                    [screens] {
-                                      if (screens) screens->Show(screens->question.get());
-                                    });
-  return *quit.GetComponent<engine::Button>();
 }
 
 void BuildMenu(engine::Runtime& rt, const std::vector<MenuArena>& arenas) {
@@ -431,6 +494,7 @@ void BuildMenu(engine::Runtime& rt, const std::vector<MenuArena>& arenas) {
   BuildRegistries(rt);
   rt.CreateEntity("TimeManager").AddComponent<TimeManager>();
   BuildMenuAudio(rt);
+  BuildCamera(rt);
 
   engine::Entity& maps = rt.CreateEntity("MapSelectionManager");
   auto& mapManager = maps.AddComponent<MapSelectionManager>();
@@ -440,12 +504,13 @@ void BuildMenu(engine::Runtime& rt, const std::vector<MenuArena>& arenas) {
     mapManager.mapIds.push_back(arena.mapId);
   }
 
-  const std::vector<engine::Ref<engine::Entity>> figures = BuildFigures(rt);
+  const std::vector<engine::Ref<engine::Entity>> figures = BuildLineUp(rt);
 
   engine::Entity& setup = Node(rt, "Setup");
   auto& screens = rt.CreateEntity("MenuScreens").AddComponent<MenuScreens>();
   screens.setup = setup.AddComponent<engine::ControlGroup>();
-  Label(Node(rt, "Title", &setup), {260.0f, 1000.0f}, kTitlePoints, "Gravitag", kSetupOrder + 1);
+  Label(Node(rt, "Title", &setup), layout::kTitle, anchors::kTopLeft, kTitlePoints, "Gravitag", kSetupOrder + 1).align =
+      engine::TextAlign::Left;
   BuildModeAndTime(rt, setup);
   BuildPlayers(rt, setup, figures);
   BuildBots(rt, setup);
@@ -462,6 +527,25 @@ void BuildMenu(engine::Runtime& rt, const std::vector<MenuArena>& arenas) {
   back.backButtons.emplace_back(&quit);
 }
 
+void BuildSplash(engine::Runtime& rt) {
+  BuildRegistries(rt);
+  BuildCamera(rt);
+  Label(Node(rt, "Title"), {960.0f, 700.0f}, anchors::kCenter, 190.0f, "Gravitag", kSetupOrder + 1);
+  Label(Node(rt, "Tagline"), {960.0f, 555.0f}, anchors::kCenter, kBodyPoints, "one button each, up to ten players", kSetupOrder + 1).color =
+      kHeaderColor;
+  auto& colours = rt.CreateEntity("SplashFigures").AddComponent<ApplyColorsToPlayerSelection>();
+  for (int seat = 0; seat < kMaxSeats; ++seat) {
+    engine::Entity& figure = BuildMenuFigure(rt, seat, layout::ToWorld(layout::FigurePoint(seat) - Vec2{0.0f, 560.0f}), layout::kFigureScale);
+    if (seat >= kMaxSeats / 2) figure.transform().localScale.x = -1.0f;
+    // The splash is short: its figures stand there from the start.
+    figure.GetComponent<engine::Animator>()->SetBool(PlayerSelection::kQuickAppearFlag, true);
+    colours.players.emplace_back(&figure);
+  }
+  rt.CreateEntity("WaitAndLoadLevel").AddComponent<WaitAndLoadLevel>().levelToLoad = kMenuScene;
+  auto& back = rt.CreateEntity("BackKey").AddComponent<BackKeyQuit>();
+  (void)back;  // no screen over the splash: the back key quits at once
+}
+
 }  // namespace
 
 std::vector<MenuArena> MenuArenas(const ArenaCatalog& arenas) {
@@ -474,27 +558,17 @@ std::vector<MenuArena> MenuArenas(const ArenaCatalog& arenas) {
   return out;
 }
 
+void RegisterMenuScenes(engine::Runtime& runtime, std::shared_ptr<ArenaCatalog> arenas) {
+  runtime.RegisterScene(kMenuScene, [arenas](engine::Runtime& rt) { BuildMenu(rt, MenuArenas(*arenas)); });
+  runtime.RegisterScene(kSplashScene, BuildSplash);
+}
+
 void RegisterScenes(engine::Runtime& runtime) {
   std::vector<std::string> errors;
   std::shared_ptr<ArenaCatalog> arenas = LoadArenaCatalog(errors);
   for (const std::string& line : errors) runtime.log().Error(line);
-  RegisterLevels(runtime, arenas);
-  RegisterMenuScenes(runtime, std::move(arenas));
-}
-
-void RegisterMenuScenes(engine::Runtime& runtime, std::shared_ptr<ArenaCatalog> arenas) {
-  runtime.RegisterScene(kMenuScene, [arenas](engine::Runtime& rt) { BuildMenu(rt, MenuArenas(*arenas)); });
-  runtime.RegisterScene(kSplashScene, [](engine::Runtime& rt) {
-    BuildRegistries(rt);
-    Label(Node(rt, "Title"), {960.0f, 640.0f}, 180.0f, "Gravitag", kSetupOrder + 1);
-    Label(Node(rt, "Tagline"), {960.0f, 480.0f}, kBodyTextPoints, "one button, ten players", kSetupOrder + 1).color = kHeaderColor;
-    auto& colours = rt.CreateEntity("SplashFigures").AddComponent<ApplyColorsToPlayerSelection>();
-    for (int seat = 0; seat < kMaxSeats; ++seat) {
-      const float x = (static_cast<float>(seat) - (kMaxSeats - 1) / 2.0f) * kFigureSpacingUnits;
-      colours.players.emplace_back(&BuildMenuFigure(rt, seat, {x, -4.0f}, kFigureScale));
-    }
-    rt.CreateEntity("WaitAndLoadLevel").AddComponent<WaitAndLoadLevel>().levelToLoad = kMenuScene;
-  });
+  RegisterMenuScenes(runtime, arenas);
+  RegisterLevels(runtime, std::move(arenas));
 }
 
 }  // namespace game::content

@@ -3,16 +3,10 @@
 #include "engine/Runtime.h"
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
 #include "game/content/Audio.h"
+#include "game/content/CharacterLook.h"
 
 namespace game::content::overlay {
-
-const engine::Color kPlateColor{0.09f, 0.10f, 0.15f, 0.94f};
-const engine::Color kButtonColor{0.20f, 0.23f, 0.34f, 1.0f};
-const engine::Color kAccentColor{0.16f, 0.62f, 0.36f, 1.0f};
-const engine::Color kHeaderColor{0.70f, 0.74f, 0.84f, 1.0f};
-const engine::Color kShadeColor{0.0f, 0.0f, 0.02f, 0.72f};
 
 engine::Entity& Node(engine::Runtime& rt, const char* name, engine::Entity* parent) {
   engine::Entity& e = rt.CreateEntity(name);
@@ -20,29 +14,36 @@ engine::Entity& Node(engine::Runtime& rt, const char* name, engine::Entity* pare
   return e;
 }
 
-engine::TextLabel& Label(engine::Entity& e, engine::Vec2 at, float points, const std::string& text, int order) {
+engine::TextLabel& Label(engine::Entity& e, engine::Vec2 at, engine::Vec2 anchor, float points, const std::string& text, int order) {
   e.transform().SetPosition(engine::Vec3{at});
   auto& label = e.AddComponent<engine::TextLabel>();
   label.screenSpace = true;
+  label.anchor = anchor;
   label.fontSize = points;
   label.text = text;
+  label.outlineFraction = kTextRimFraction;
   label.sortingOrder = order;
+  label.minHeightFraction = kMinTextFraction;
   return label;
 }
 
-engine::Image& Plate(engine::Entity& e, engine::Vec2 at, engine::Vec2 size, engine::Color color, int order) {
+engine::Image& Plate(engine::Entity& e, engine::Vec2 at, engine::Vec2 size, engine::Vec2 anchor, engine::Color color, int order) {
   auto& image = e.AddComponent<engine::Image>();
-  image.rect = {at, size};
+  image.rect = {at, size, anchor};
   image.color = color;
   image.sortingOrder = order;
+  // A dark rim only where the plate is light; a dark plate needs none.
+  const bool light = color.r + color.g + color.b > 1.0f;
+  image.outlinePoints = light ? 4.0f : 0.0f;
+  image.outlineColor = kEdgeColor;
   return image;
 }
 
-engine::Entity& TextButton(engine::Runtime& rt, const char* name, engine::Entity* parent, engine::Vec2 at, engine::Vec2 size,
-                           const std::string& text, engine::Color color, int order, std::function<void()> onPress) {
+engine::Entity& TextButton(engine::Runtime& rt, const char* name, engine::Entity* parent, engine::Vec2 at, engine::Vec2 anchor,
+                           const std::string& text, const ButtonLook& look, std::function<void()> onPress) {
   engine::Entity& e = Node(rt, name, parent);
-  Plate(e, at, size, color, order);
-  Label(Node(rt, "Text", &e), at, kButtonTextPoints, text, order + 1);
+  Plate(e, at, look.size, anchor, look.color, look.order).cornerPoints = 30.0f;
+  Label(Node(rt, "Text", &e), at, anchor, look.textPoints, text, look.order + 1);
   auto& button = e.AddComponent<engine::Button>();
   AddPressSound(button);
   button.onClick.Add(std::move(onPress));

@@ -6,26 +6,24 @@
 namespace game {
 
 void BackKeyQuit::HandleBack() {
-  engine::Entity* panel = confirmPanel.get();
-  if (panel && panel->ActiveInHierarchy()) {
-    CancelQuit();
-    return;
-  }
   for (const engine::Ref<engine::Button>& back : backButtons) {
-    engine::Button* button = back.get();
-    if (button && button->IsActiveAndEnabled() && button->Press()) return;
+    if (engine::Button* button = back.get(); button && button->Press()) return;
   }
-  if (panel) {
-    panel->SetActive(true);
-  } else {
-    ConfirmQuit();
-  }
+  runtime().RequestQuit();
 }
 
-void BackKeyQuit::ConfirmQuit() { runtime().RequestQuit(); }
+void BackKeyQuit::OnEnable() {
+  engine::Ref<BackKeyQuit> self(this);
+  auto back = [self] {
+    if (self) self->HandleBack();
+  };
+  escape_ = runtime().input().BindKey(engine::Key::Escape, back);
+  padBack_ = runtime().input().BindKey(engine::Key::GamepadBack, back);
+}
 
-void BackKeyQuit::CancelQuit() {
-  if (engine::Entity* panel = confirmPanel.get()) panel->SetActive(false);
+void BackKeyQuit::OnDisable() {
+  runtime().input().Unbind(escape_);
+  runtime().input().Unbind(padBack_);
 }
 
 }  // namespace game

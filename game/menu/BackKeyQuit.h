@@ -4,6 +4,7 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "engine/input/Input.h"
 
 namespace engine {
 class Button;
@@ -12,21 +13,23 @@ class Entity;
 
 namespace game {
 
-// The back key of a scene (Escape, a pad's back button): it goes back one
-// step, and from the scene itself it quits the application. A screen shown
-// over the scene is left first, through its own back button; with a
-// confirmation panel the quit asks first, and the back key again answers no.
+// The back key of a scene (Escape, a pad's back button): it presses the
+// first back button of the list that takes a press, so the screen on top is
+// left first (and a scene's own quit button, last in the list, may ask
+// before quitting); when none takes it, the application quits.
 class BackKeyQuit : public engine::Component {
  public:
-  // The back buttons of the screens over the scene, topmost first; the back
-  // key presses the first one that is shown.
-  std::vector<engine::Ref<engine::Button>> backButtons;
-  engine::Ref<engine::Entity> confirmPanel;  // may be empty: quit at once
+  std::vector<engine::Ref<engine::Button>> backButtons;  // topmost screen's first; set in the scene
 
+  // Runs in the frame the key goes down.
   void HandleBack();
-  // The confirmation panel's answers.
-  void ConfirmQuit();
-  void CancelQuit();
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  engine::Input::Binding escape_ = 0;
+  engine::Input::Binding padBack_ = 0;
 };
 
 }  // namespace game

@@ -16,12 +16,17 @@ namespace game {
 
 namespace {
 
-enum class Seat { Human, Bot, Empty };
-
 const engine::Color kBotColor = engine::Color::White();
 const engine::Color kHiddenColor = engine::Color::White().WithAlpha(0.0f);
 
 }  // namespace
+
+PlayerSelection::SeatShown PlayerSelection::ShownAs(int seat, int playerCount, bool botsOn, int fill) {
+  if (seat < playerCount) return SeatShown::Human;
+  if (botsOn && seat < fill) return SeatShown::Bot;
+  if (playerCount == 1 && seat == 1) return SeatShown::Bot;
+  return SeatShown::Empty;
+}
 
 void PlayerSelection::Start() {
   const SavedInt saved =
@@ -59,28 +64,21 @@ void PlayerSelection::VisualizeSelectedPlayers() {
     engine::Entity* figure = menuPlayers[i].get();
     if (!figure) continue;
     const int seatIndex = static_cast<int>(i);
-    Seat seat = Seat::Empty;
-    if (seatIndex < playerCount) {
-      seat = Seat::Human;
-    } else if (botsOn && seatIndex < fill) {
-      seat = Seat::Bot;
-    }
-    // A lone player always plays with bots, whatever the bot settings say.
-    if (playerCount == 1 && seatIndex == 1) seat = Seat::Bot;
+    const SeatShown seat = ShownAs(seatIndex, playerCount, botsOn, fill);
 
     engine::Animator* animator = figure->GetComponent<engine::Animator>();
     switch (seat) {
-      case Seat::Human:
+      case SeatShown::Human:
         TintMenuFigure(*figure, colors ? colors->GetPlayerColor(seatIndex) : kBotColor, kBotColor);
         break;
-      case Seat::Bot:
+      case SeatShown::Bot:
         TintMenuFigure(*figure, kBotColor, kBotColor);
         break;
-      case Seat::Empty:
+      case SeatShown::Empty:
         TintMenuFigure(*figure, kHiddenColor, kHiddenColor);
         break;
     }
-    if (animator) animator->SetEnabled(seat != Seat::Empty);
+    if (animator) animator->SetEnabled(seat != SeatShown::Empty);
     if (auto* team = figure->GetComponent<MenuPlayerTeamParticleController>()) team->ShowOrHideParticles();
   }
 

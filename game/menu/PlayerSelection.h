@@ -22,6 +22,11 @@ class PlayerSelection : public engine::Component {
   // Name of the preview figures' animation flag that skips their entrance.
   static constexpr const char* kQuickAppearFlag = "QuickAppear";
 
+  // What a figure shows for its seat: a human, a bot, or nobody. A lone
+  // player always has a bot beside it, whatever the bot settings say.
+  enum class SeatShown { Human, Bot, Empty };
+  static SeatShown ShownAs(int seat, int playerCount, bool botsOn, int fill);
+
   int minPlayers = 1;
   int maxPlayers = 10;
   int playerCount = 1;                                // read from "PlayerCount" before the first frame

@@ -10,6 +10,7 @@
 
 #include "engine/ui/ColorPicker.h"
 #include "game/content/HeadlessMatch.h"
+#include "game/content/StoredSettings.h"
 #include "game/match/DeathManager.h"
 #include "game/match/PlayerCountManager.h"
 #include "game/match/StatisticsManager.h"
@@ -93,7 +94,9 @@ TEST(MenuScene, EverySettingOutlivesASceneLoadAndARestartUnderItsKey) {
     ASSERT_TRUE(menu.Press("ArenasButton"));
     menu.runtime.Step(MenuFixture::kFrameSeconds);
     for (MapSelectionButton* b : menu.screens().arenas->GetComponentsInChildren<MapSelectionButton>()) {
-      if (b->mapManagerMapID == 1) ASSERT_TRUE(b->entity().GetComponent<engine::Button>()->Press());
+      if (b->mapManagerMapID == 1) {
+        ASSERT_TRUE(b->entity().GetComponent<engine::Button>()->Press());
+      }
     }
     ASSERT_FALSE(MapSelectionManager::Instance->IsAllowed(1));
     {
@@ -222,8 +225,12 @@ TEST(MenuScene, AStoreWithValuesTheMenuCannotOfferOpensOnValidOnes) {
     std::visit(
         [&](const auto& v) {
           using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, int>) EXPECT_EQ(menu.prefs().GetInt(c.key, -100), v);
-          if constexpr (std::is_same_v<T, std::string>) EXPECT_EQ(menu.prefs().GetString(c.key, "?"), v);
+          if constexpr (std::is_same_v<T, int>) {
+            EXPECT_EQ(menu.prefs().GetInt(c.key, -100), v);
+          }
+          if constexpr (std::is_same_v<T, std::string>) {
+            EXPECT_EQ(menu.prefs().GetString(c.key, "?"), v);
+          }
         },
         c.repaired);
     // Opened again on the repaired store: nothing more to say.
@@ -234,7 +241,7 @@ TEST(MenuScene, AStoreWithValuesTheMenuCannotOfferOpensOnValidOnes) {
   }
 }
 
-engine::Entity* ResultsButton(engine::Runtime& rt, const char* name) {
+engine::Entity* ResultsButton(const char* name) {
   StatisticsPanel* panel = StatisticsPanel::Instance.get();
   return panel ? MenuFixture::Find(panel->entity(), name) : nullptr;
 }
@@ -254,7 +261,7 @@ TEST(MenuScene, TheRoadRunsFromTheMenuToTheResultsAndBack) {
     ASSERT_TRUE(PressReady(menu.runtime));
     ASSERT_TRUE(menu.runtime.StepUntil(
         [&] {
-          engine::Entity* button = ResultsButton(menu.runtime, "MenuButton");
+          engine::Entity* button = ResultsButton("MenuButton");
           return button && button->ActiveInHierarchy();
         },
         35.0f, MenuFixture::kFrameSeconds));
@@ -265,11 +272,11 @@ TEST(MenuScene, TheRoadRunsFromTheMenuToTheResultsAndBack) {
   const std::string arena = menu.runtime.ActiveSceneName();
   ASSERT_NE(arena, kMenuScene);
   playToTheResults();
-  ASSERT_TRUE(ResultsButton(menu.runtime, "MenuButton")->GetComponent<engine::Button>()->Press());
+  ASSERT_TRUE(ResultsButton("MenuButton")->GetComponent<engine::Button>()->Press());
   menu.runtime.StepFrames(2, MenuFixture::kFrameSeconds);
   ASSERT_EQ(menu.runtime.ActiveSceneName(), kMenuScene);
   EXPECT_EQ(menu.Text("PlayerCountText"), "2 Players");
-  EXPECT_EQ(menu.Text("TimeText"), "30 seconds");
+  EXPECT_EQ(menu.Text("TimeText"), MatchLengthTexts()[0]);
   EXPECT_EQ(menu.runtime.FindAll<PlayerCountManager>().size(), 1u);
 
   ASSERT_TRUE(menu.runtime.StepUntil([&] { return menu.runtime.time().TimeScale() == 1.0f; }, 1.0f, MenuFixture::kFrameSeconds));
@@ -277,7 +284,7 @@ TEST(MenuScene, TheRoadRunsFromTheMenuToTheResultsAndBack) {
   menu.runtime.Step(MenuFixture::kFrameSeconds);
   const std::string second = menu.runtime.ActiveSceneName();
   playToTheResults();
-  ASSERT_TRUE(ResultsButton(menu.runtime, "PlayAgainButton")->GetComponent<engine::Button>()->Press());
+  ASSERT_TRUE(ResultsButton("PlayAgainButton")->GetComponent<engine::Button>()->Press());
   menu.runtime.Step(MenuFixture::kFrameSeconds);
   EXPECT_EQ(menu.runtime.ActiveSceneName(), second);
   EXPECT_TRUE(StatisticsManager::Instance->statisticsList.empty());

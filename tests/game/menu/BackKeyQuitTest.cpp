@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/input/Input.h"
 #include "game/menu/BackKeyQuit.h"
 #include "game/menu/ColorManager.h"
 #include "tests/game/menu/MenuFixture.h"
@@ -7,7 +8,19 @@
 namespace game {
 namespace {
 
-void Back(MenuFixture& menu) { menu.runtime.FindFirst<BackKeyQuit>()->HandleBack(); }
+// Escape, or a pad's back button, delivered at the next frame.
+void Back(MenuFixture& menu, bool pad = false) {
+  engine::InputEvent e;
+  if (pad) {
+    e.kind = engine::InputEvent::Kind::PadButtonDown;
+    e.button = engine::PadButton::Back;
+  } else {
+    e.kind = engine::InputEvent::Kind::KeyDown;
+    e.key = engine::Key::Escape;
+  }
+  menu.runtime.input().Push(e);
+  menu.runtime.Step(MenuFixture::kFrameSeconds);
+}
 
 TEST(BackKeyQuit, LeavesTheScreenOnTopAndAsksBeforeQuitting) {
   MenuFixture menu;
@@ -18,7 +31,7 @@ TEST(BackKeyQuit, LeavesTheScreenOnTopAndAsksBeforeQuitting) {
   EXPECT_EQ(screens.Shown(), screens.question.get()) << "from the setup, the question";
   EXPECT_FALSE(menu.runtime.QuitRequested());
   EXPECT_FALSE(menu.Press("ColoursButton")) << "the setup beneath is out of reach";
-  Back(menu);
+  Back(menu, true);
   EXPECT_EQ(screens.Shown(), nullptr) << "back again answers no";
 
   // From the colour screen the back key cancels its edits.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/content/StoredSettings.h"
 #include "game/match/PlayerCountManager.h"
 #include "game/menu/CountdownOrLivesToggle.h"
 #include "tests/game/menu/MenuFixture.h"
@@ -43,13 +44,13 @@ TEST(CountdownOrLivesToggle, SwitchingModesAppliesAndSavesOnlyTheShownSetting) {
   menu.OpenMenu();
   PlayerCountManager& settings = *PlayerCountManager::instance;
   EXPECT_EQ(settings.playerLives, 4);
-  EXPECT_EQ(menu.Text("LivesText"), "4 lives");
+  EXPECT_EQ(menu.Text("LivesText"), "4 lives each");
 
   ASSERT_TRUE(menu.Press("CountdownToggle"));
   EXPECT_EQ(settings.selectedPlayMode, PlayModeSelection::Countdown);
   EXPECT_FALSE(menu.Get<engine::Toggle>("LivesToggle").IsOn());
   EXPECT_EQ(settings.timeForGame, 120.0f);
-  EXPECT_EQ(menu.Text("TimeText"), "2 minutes");
+  EXPECT_EQ(menu.Text("TimeText"), content::MatchLengthTexts()[3]);
   EXPECT_TRUE(menu.Named("TimeSlider").ActiveSelf());
   EXPECT_FALSE(menu.Named("LivesSlider").ActiveSelf());
   EXPECT_EQ(menu.prefs().GetString("PlayModeCL", ""), "Countdown");

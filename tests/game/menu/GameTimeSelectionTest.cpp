@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/content/StoredSettings.h"
 #include "game/match/PlayerCountManager.h"
 #include "game/menu/CountdownOrLivesToggle.h"
 #include "game/menu/GameTimeSelection.h"
@@ -14,7 +15,7 @@ TEST(GameTimeSelection, AnEmptyStoreOpensOnTheSecondMatchLengthAndFiveLives) {
   EXPECT_EQ(menu.Get<engine::Slider>("TimeSlider").Value(), 1.0f);
   EXPECT_EQ(menu.Get<engine::Slider>("LivesSlider").Value(), 3.0f);
   EXPECT_EQ(PlayerCountManager::instance->timeForGame, 60.0f);
-  EXPECT_EQ(menu.Text("TimeText"), "1 minute");
+  EXPECT_EQ(menu.Text("TimeText"), content::MatchLengthTexts()[1]);
   EXPECT_GE(menu.runtime.log().CountCaptured("display countdown text"), 1u);
 }
 
@@ -25,7 +26,7 @@ TEST(GameTimeSelection, LivesAreStoredAsTheirNumberAndComeBackToTheirPosition) {
   menu.Slide("LivesSlider", 1.0f);
   EXPECT_EQ(PlayerCountManager::instance->playerLives, 3);
   EXPECT_EQ(menu.prefs().GetInt("PlayerLivesMax", -1), 3);
-  EXPECT_EQ(menu.Text("LivesText"), "3 lives");
+  EXPECT_EQ(menu.Text("LivesText"), "3 lives each");
   EXPECT_GE(menu.runtime.log().CountCaptured("display lives text"), 1u);
 
   menu.runtime.LoadSceneNow(content::kMenuScene);
@@ -38,11 +39,11 @@ TEST(GameTimeSelection, TheTimeSliderSetsTheMatchLengthAtEachPosition) {
   MenuFixture menu;
   menu.OpenMenu();
   const float seconds[] = {30.0f, 60.0f, 90.0f, 120.0f, 180.0f};
-  const char* texts[] = {"30 seconds", "1 minute", "1.5 minutes", "2 minutes", "3 minutes"};
+  ASSERT_EQ(content::MatchLengthsSeconds().size(), std::size(seconds));
   for (int p = 4; p >= 0; --p) {
     menu.Slide("TimeSlider", static_cast<float>(p));
     EXPECT_EQ(PlayerCountManager::instance->timeForGame, seconds[p]);
-    EXPECT_EQ(menu.Text("TimeText"), texts[p]);
+    EXPECT_EQ(menu.Text("TimeText"), content::MatchLengthTexts()[static_cast<size_t>(p)]);
     EXPECT_EQ(menu.prefs().GetInt("GameTimer", -1), p);
   }
 }

@@ -64,6 +64,13 @@ TEST(PlayerCustomizationScript, EditsStayInTheWorkingCopyUntilApplied) {
   EXPECT_EQ(ColorManager::instance->GetCustomizeColor(3), before);
   EXPECT_FALSE(screen.StoreHasColours());
 
+  // Opened again, the screen shows the colour in effect, not the one
+  // cancelled.
+  ASSERT_TRUE(screen.Press("ColoursButton"));
+  EXPECT_EQ(screen.Picture(), before);
+  EXPECT_EQ(screen.Picker().GetColor(), before);
+  ASSERT_TRUE(screen.Press("CancelColorsButton"));
+
   // Apply: in effect, saved, and the line-up shows it.
   ASSERT_TRUE(screen.Press("IncreasePlayers"));
   ASSERT_TRUE(screen.Press("IncreasePlayers"));
