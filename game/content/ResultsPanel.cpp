@@ -148,7 +148,7 @@ void BuildButton(engine::Runtime& rt, engine::Entity& content, const char* name,
                  std::function<void()> onPress) {
   engine::Entity& e = Child(rt, content, name);
   Label(e, {x, 140.0f}, 48.0f, engine::TextAlign::Center, text);
-  Rect(e, {x, 140.0f}, {340.0f, 96.0f}, kButtonColor, kRowOrder);
+  Rect(e, {x, 140.0f}, {390.0f, 100.0f}, kButtonColor, kRowOrder);
   auto& button = e.AddComponent<engine::Button>();
   AddPressSound(button);
   button.onClick.Add(std::move(onPress));
@@ -188,13 +188,13 @@ StatisticsPanel& BuildResultsPanel(engine::Runtime& rt, DeathManager& match) {
   auto& load = content.AddComponent<LoadLevel>();
   engine::Ref<RestartLevel> restartHandle = restart;
   engine::Ref<LoadLevel> loadHandle = load;
-  BuildButton(rt, content, "PlayAgainButton", "Play again", kCenterX - 400.0f, [restartHandle] {
+  BuildButton(rt, content, "PlayAgainButton", "Play again", kCenterX - 430.0f, [restartHandle] {
     if (restartHandle) restartHandle->RestartNow();
   });
   BuildButton(rt, content, "MenuButton", "Menu", kCenterX, [loadHandle] {
     if (loadHandle) loadHandle->LoadLevelNow(kMenuScene);
   });
-  BuildButton(rt, content, "QuitButton", "Quit", kCenterX + 400.0f, [loadHandle] {
+  BuildButton(rt, content, "QuitButton", "Quit", kCenterX + 430.0f, [loadHandle] {
     if (loadHandle) loadHandle->ExitAppNow();
   });
 
