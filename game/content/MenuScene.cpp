@@ -74,7 +74,8 @@ constexpr float kBodyPoints = 44.0f;
 constexpr float kSmallPoints = 34.0f;
 
 const engine::Color kBackgroundColor{0.075f, 0.08f, 0.125f, 1.0f};
-const engine::Color kScreenColor{0.075f, 0.08f, 0.125f, 1.0f};
+// A screen covers the setup whole.
+const engine::Color kScreenColor = kBackgroundColor;
 const engine::Color kShadeColor{0.0f, 0.0f, 0.02f, 0.75f};
 const engine::Color kButtonColor{0.20f, 0.23f, 0.34f, 1.0f};
 const engine::Color kPlayColor{0.13f, 0.62f, 0.34f, 1.0f};
@@ -99,8 +100,7 @@ engine::Toggle& Switch(engine::Runtime& rt, const char* name, engine::Entity& pa
   Plate(e, at.centre, at.size, anchors::kCenter, kToggleColor, kSetupOrder).cornerPoints = 26.0f;
   // The mark takes the left end, a square of the plate's height.
   Label(Node(rt, "Text", &e), at.centre + Vec2{at.size.y / 2.0f - 10.0f, 0.0f}, anchors::kCenter, kBodyPoints, text, kSetupOrder + 2);
-  auto& toggle = e.AddComponent<engine::Toggle>();
-  return toggle;
+  return e.AddComponent<engine::Toggle>();
 }
 
 engine::Slider& WholeSlider(engine::Runtime& rt, const char* name, engine::Entity& parent, const layout::Place& at, int lo, int hi) {
@@ -167,7 +167,7 @@ void BuildBots(engine::Runtime& rt, engine::Entity& setup) {
   engine::Slider& slider = WholeSlider(rt, "BotCountSlider", setup, layout::kBotCountSlider, kFewestSeatsWithBots, kMaxSeats);
   bots.mySlider = slider;
   bots.infoTextLabel = Label(Node(rt, "BotCountText", &slider.entity()), layout::kBotCountText, anchors::kCenter, 36.0f, "", kSetupOrder + 1);
-  Label(Node(rt, "SeatCheckHint", &setup), layout::kSeatCheckHint, anchors::kCenter, kSmallPoints, "Press your key to check it",
+  Label(Node(rt, "SeatCheckHint", &setup), layout::kSeatCheckHint, anchors::kCenter, kSmallPoints, "Press your button to check it",
         kSetupOrder + 1)
       .color = kHeaderColor;
   engine::Ref<BotSelection> handle = bots;
