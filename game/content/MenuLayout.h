@@ -53,11 +53,12 @@ inline constexpr Place kCrystalsToggle{{1620.0f, kRow3}, {300.0f, 100.0f}};
 
 // The bottom row.
 inline constexpr float kBottomRow = 110.0f;
-inline constexpr engine::Vec2 kWideButtonSize{340.0f, 120.0f};
-inline constexpr engine::Vec2 kColoursButton{230.0f, kBottomRow};
-inline constexpr engine::Vec2 kArenasButton{600.0f, kBottomRow};
+inline constexpr engine::Vec2 kWideButtonSize{320.0f, 120.0f};
+inline constexpr engine::Vec2 kColoursButton{200.0f, kBottomRow};
+inline constexpr engine::Vec2 kArenasButton{545.0f, kBottomRow};
 inline constexpr Place kPlayButton{{960.0f, kBottomRow + 15.0f}, {420.0f, 150.0f}};
-inline constexpr engine::Vec2 kQuitButton{1690.0f, kBottomRow};
+// The online entry's place: {1375, kBottomRow}.
+inline constexpr engine::Vec2 kQuitButton{1720.0f, kBottomRow};
 
 // The screens over the setup.
 inline constexpr engine::Vec2 kScreenTitle{960.0f, 1010.0f};     // top
