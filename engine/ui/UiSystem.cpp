@@ -26,9 +26,14 @@ Image* ImageOf(const Component& control) {
 
 }  // namespace
 
+void UiSystem::RemoveLayerFloor(int sortingOrder) {
+  const auto it = layerFloors_.find(sortingOrder);
+  if (it != layerFloors_.end()) layerFloors_.erase(it);
+}
+
 bool UiSystem::Accepts(const Component& control) const {
   const Image* image = ImageOf(control);
-  if (!image || image->sortingOrder < inputFloor_) return false;
+  if (!image || image->sortingOrder < InputFloor()) return false;
   if (auto* b = dynamic_cast<const Button*>(&control)) return b->AcceptsInput();
   if (auto* t = dynamic_cast<const Toggle*>(&control)) return t->AcceptsInput();
   if (auto* s = dynamic_cast<const Slider*>(&control)) return s->AcceptsInput();

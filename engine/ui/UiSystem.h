@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "engine/Math.h"
@@ -61,11 +63,15 @@ class UiSystem {
   bool IsFocused(const Component& control) const { return focused_.get() == &control; }
   bool IsPressed(const Component& control) const;
 
-  // While a layer covers the screen (the ad card), controls drawn below its
+  // While a layer covers the screen (a ModalLayer), controls drawn below its
   // order take neither the pointer nor the focus; kNoInputFloor lifts it.
   static constexpr int kNoInputFloor = INT_MIN;
   void SetInputFloor(int sortingOrder) { inputFloor_ = sortingOrder; }
-  int InputFloor() const { return inputFloor_; }
+  // Layers raise the floor while they are up, each to its own order, in
+  // any number and gone in any order; the highest rules.
+  void AddLayerFloor(int sortingOrder) { layerFloors_.insert(sortingOrder); }
+  void RemoveLayerFloor(int sortingOrder);
+  int InputFloor() const { return layerFloors_.empty() ? inputFloor_ : std::max(inputFloor_, *layerFloors_.rbegin()); }
 
   // The control under a pixel (highest drawing order first), or nullptr.
   Component* ControlAt(Vec2 pixel) const;
@@ -86,6 +92,7 @@ class UiSystem {
 
   Runtime& runtime_;  // owns this system
   int inputFloor_ = kNoInputFloor;
+  std::multiset<int> layerFloors_;
   ScreenView screen_;
   Ref<Component> focused_;
   struct Held {

@@ -84,6 +84,9 @@ struct MenuArena {
 };
 // The catalog's arenas, by map id.
 std::vector<MenuArena> MenuArenas(const ArenaCatalog& arenas);
+// The preference keys of everything in the menu that a watched video
+// unlocks (arenas and colours); 1 under a key means unlocked.
+std::vector<std::string> MenuUnlockKeys();
 
 // Registers the menu and the splash scenes, the menu first: the first scene
 // of the build is the one a game that leaves online play goes back to. The

@@ -29,6 +29,7 @@
 #include "game/content/Content.h"
 #include "game/content/MenuLayout.h"
 #include "game/content/MenuScreens.h"
+#include "game/content/ServicePanels.h"
 #include "game/content/Overlay.h"
 #include "game/content/StoredSettings.h"
 #include "game/match/PlayerCountManager.h"
@@ -50,6 +51,8 @@
 #include "game/menu/StartRandomGameButton.h"
 #include "game/menu/TeamGameToggle.h"
 #include "game/menu/WaitAndLoadLevel.h"
+#include "game/services/LockedArenaGate.h"
+#include "game/services/UnlockableButton.h"
 
 namespace game::content {
 
@@ -85,6 +88,33 @@ const engine::Color kHeaderColor{0.66f, 0.71f, 0.84f, 1.0f};
 const engine::Color kHintColor{1.0f, 0.72f, 0.3f, 1.0f};
 const engine::Color kTickColor{0.45f, 0.95f, 0.55f, 1.0f};
 const engine::Color kCrossColor{1.0f, 0.45f, 0.4f, 1.0f};
+
+// What a watched video unlocks: two arenas, by their level scene, and four
+// colours beside the seat colours, each stored under its key once unlocked.
+struct LockedArena {
+  const char* arena;
+  const char* unlockKey;
+};
+const LockedArena kLockedArenas[] = {{"maze", "UnlockedArena_maze"}, {"mill", "UnlockedArena_mill"}};
+struct LockedColour {
+  const char* hex;
+  const char* unlockKey;
+};
+const LockedColour kLockedColours[] = {{"#7A5CFF", "UnlockedColour_7A5CFF"},
+                                       {"#BDEBFF", "UnlockedColour_BDEBFF"},
+                                       {"#FF7F66", "UnlockedColour_FF7F66"},
+                                       {"#2EE6A8", "UnlockedColour_2EE6A8"}};
+// Over everything the menu shows: its screens and its question.
+constexpr int kServicePanelOrder = 500;
+
+// The key a locked arena's unlock is stored under, or nullptr for an arena
+// that is open from the start.
+const char* ArenaUnlockKey(const MenuArena& arena) {
+  for (const LockedArena& locked : kLockedArenas) {
+    if (arena.sceneName == LevelSceneName(locked.arena)) return locked.unlockKey;
+  }
+  return nullptr;
+}
 
 ButtonLook Look(Vec2 size, engine::Color color, int order) {
   ButtonLook look;
@@ -356,7 +386,9 @@ engine::Entity& BuildColourScreen(engine::Runtime& rt, engine::Ref<MenuScreens> 
   // below, the presets beside.
   engine::Entity& pickerEntity = Node(rt, "ColorPicker", &scriptEntity);
   auto& picker = pickerEntity.AddComponent<engine::ColorPicker>();
-  picker.swatches = SeatColors();
+  const std::vector<engine::Color> seatColours = SeatColors();
+  picker.swatches = seatColours;
+  for (const LockedColour& preset : kLockedColours) picker.swatches.push_back(*ParseHexColor(preset.hex));
   engine::Entity& square = Node(rt, "SaturationValue", &pickerEntity);
   Plate(square, layout::kSquare.centre, layout::kSquare.size, anchors::kCenter, engine::Color::White(), kScreenOrder + 2).cornerPoints = 0.0f;
   auto& squareArea = square.AddComponent<engine::ColorPickerArea>();
@@ -368,18 +400,26 @@ engine::Entity& BuildColourScreen(engine::Runtime& rt, engine::Ref<MenuScreens> 
   hueArea.kind = engine::ColorPickerArea::Kind::Hue;
   hueArea.picker = picker;
   engine::Ref<engine::ColorPicker> pickerHandle = picker;
+  std::vector<UnlockableButton*> lockedPresets;
   for (size_t i = 0; i < picker.swatches.size(); ++i) {
-    engine::Entity& swatch = Node(rt, "Swatch", &pickerEntity);
-    Plate(swatch, layout::SwatchPoint(static_cast<int>(i)), {layout::kSwatchPoints, layout::kSwatchPoints}, anchors::kCenter,
-          picker.swatches[i], kScreenOrder + 2)
-        .cornerPoints = 20.0f;
     const int index = static_cast<int>(i);
+    const bool locked = i >= seatColours.size();
+    const Vec2 at = locked ? layout::LockedSwatchPoint(index - static_cast<int>(seatColours.size())) : layout::SwatchPoint(index);
+    engine::Entity& swatch = Node(rt, "Swatch", &pickerEntity);
+    Plate(swatch, at, {layout::kSwatchPoints, layout::kSwatchPoints}, anchors::kCenter, picker.swatches[i], kScreenOrder + 2)
+        .cornerPoints = 20.0f;
     auto& pick = swatch.AddComponent<engine::Button>();
     AddPressSound(pick);
     pick.onClick.Add([pickerHandle, index] {
       if (pickerHandle) pickerHandle->PickSwatch(index);
     });
+    if (locked) {
+      const LockedColour& preset = kLockedColours[i - seatColours.size()];
+      lockedPresets.push_back(&LockItem(rt, swatch, preset.unlockKey, at, kScreenOrder + 3));
+    }
   }
+  BuildUnlockGroupButton(rt, &screen, lockedPresets, layout::kUnlockColours.centre, layout::kUnlockColours.size,
+                         "Watch a video: a new colour", "Every colour is unlocked", kScreenOrder + 1);
   script.colorPicker = picker;
   engine::Ref<PlayerCustomizationScript> scriptHandle = script;
   picker.onColorChanged.Subscribe([scriptHandle](engine::Color) {
@@ -437,6 +477,7 @@ engine::Entity& BuildArenaScreen(engine::Runtime& rt, const std::vector<MenuAren
   Label(hint, layout::kArenaHint, anchors::kCenter, kBodyPoints, "One arena at least stays ticked", kScreenOrder + 2).color = kHintColor;
   hint.SetActive(false);
 
+  std::vector<UnlockableButton*> lockedArenas;
   for (size_t i = 0; i < arenas.size(); ++i) {
     const layout::Place card = layout::ArenaCard(static_cast<int>(i), static_cast<int>(arenas.size()));
     engine::Entity& e = Node(rt, "MapSelectionButton", &screen);
@@ -461,7 +502,19 @@ engine::Entity& BuildArenaScreen(engine::Runtime& rt, const std::vector<MenuAren
     press.onClick.Add([handle] {
       if (handle) handle->SwitchMapSelection();
     });
+    if (const char* key = ArenaUnlockKey(arenas[i])) {
+      UnlockableButton& lock = LockItem(rt, e, key, layout::ArenaLockPoint(card), kScreenOrder + 5);
+      // The gate sits outside the arena screen, which stays hidden (and so
+      // asleep) until the player opens it, while the lock must hold for
+      // every Play pressed before that.
+      auto& gate = Node(rt, "LockedArenaGate").AddComponent<LockedArenaGate>();
+      gate.lock = lock;
+      gate.mapButton = button;
+      lockedArenas.push_back(&lock);
+    }
   }
+  BuildUnlockGroupButton(rt, &screen, lockedArenas, layout::kUnlockArenas.centre, layout::kUnlockArenas.size,
+                         "Watch a video: unlock an arena", "Every arena is unlocked", kScreenOrder + 1);
   engine::Entity& done = TextButton(rt, "ArenasBackButton", &screen, layout::kScreenBack, anchors::kBottom, "Back",
                                     Look(layout::kWideButtonSize, kButtonColor, kScreenOrder + 1), [screens] {
                                       if (screens) screens->Show(nullptr);
@@ -525,6 +578,17 @@ void BuildMenu(engine::Runtime& rt, const std::vector<MenuArena>& arenas) {
   screens.colours = BuildColourScreen(rt, screens, lineUp, back);
   screens.arenas = BuildArenaScreen(rt, arenas, screens, back);
   back.backButtons.emplace_back(&quit);
+
+  // The services: ads behind the unlock buttons, the rating prompt, the
+  // feedback panel and its button with the store and reset beside it, and
+  // the news of what a video unlocks.
+  BuildAdFronts(rt);
+  engine::Entity& feedback = BuildFeedbackPanel(rt, kServicePanelOrder);
+  BuildServiceButtons(rt, &setup, feedback, layout::kFirstServiceButton, layout::kServiceButtonStep, layout::kServiceButtonSize,
+                      kSetupOrder);
+  BuildRatingPrompt(rt, kServicePanelOrder);
+  BuildInfoPanel(rt, "Update_Topic", "Watch and unlock", "Two arenas and four colours wait behind a short video.",
+                 kServicePanelOrder);
 }
 
 void BuildSplash(engine::Runtime& rt) {
@@ -548,6 +612,13 @@ void BuildSplash(engine::Runtime& rt) {
 
 }  // namespace
 
+std::vector<std::string> MenuUnlockKeys() {
+  std::vector<std::string> keys;
+  for (const LockedArena& arena : kLockedArenas) keys.emplace_back(arena.unlockKey);
+  for (const LockedColour& colour : kLockedColours) keys.emplace_back(colour.unlockKey);
+  return keys;
+}
+
 std::vector<MenuArena> MenuArenas(const ArenaCatalog& arenas) {
   std::vector<MenuArena> out;
   for (const std::string& name : arenas.Names()) {
@@ -559,6 +630,7 @@ std::vector<MenuArena> MenuArenas(const ArenaCatalog& arenas) {
 }
 
 void RegisterMenuScenes(engine::Runtime& runtime, std::shared_ptr<ArenaCatalog> arenas) {
+  RegisterServiceTemplates(runtime);
   runtime.RegisterScene(kMenuScene, [arenas](engine::Runtime& rt) { BuildMenu(rt, MenuArenas(*arenas)); });
   runtime.RegisterScene(kSplashScene, BuildSplash);
 }

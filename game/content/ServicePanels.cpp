@@ -8,9 +8,11 @@
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ModalLayer.h"
 #include "game/behaviours/AnimationManager.h"
 #include "game/content/Audio.h"
 #include "game/content/OpenCloseAnimator.h"
+#include "game/content/Overlay.h"
 #include "game/menu/ColorManager.h"
 #include "game/services/AdsManager.h"
 #include "game/services/AnalyticsSendFeedback.h"
@@ -35,8 +37,8 @@ namespace {
 using engine::Color;
 using engine::Vec2;
 
-constexpr float kScreenWidth = 1920.0f;
-constexpr float kScreenHeight = 1080.0f;
+using overlay::kScreenHeight;
+using overlay::kScreenWidth;
 const Vec2 kCentre{kScreenWidth / 2, kScreenHeight / 2};
 
 // Text sizes in points; 3 % of the reference height is 32.4 points.
@@ -55,58 +57,53 @@ const Color kDanger{0.72f, 0.20f, 0.20f, 1.0f};
 const Color kGold{1.0f, 0.80f, 0.25f, 1.0f};
 const Color kHint{0.70f, 0.74f, 0.84f, 1.0f};
 
+// A keyboard or a pad lands on a panel's harmless answer first.
+constexpr int kSafeChoiceFocus = 20;
+
 // The ad units and placements of the house ads.
 constexpr const char* kInterstitialUnit = "house-interstitial";
 constexpr const char* kRewardedUnit = "house-rewarded";
+
+using overlay::ButtonLook;
+using overlay::Label;
+using overlay::Node;
+using overlay::Plate;
+namespace anchors = engine::anchors;
 
 template <class T>
 engine::Ref<T> RefTo(T& target) {
   return engine::Ref<T>(&target);
 }
 
-engine::Entity& Node(engine::Runtime& rt, const char* name, engine::Entity* parent = nullptr) {
-  engine::Entity& e = rt.CreateEntity(name);
-  if (parent) e.SetParent(parent);
-  return e;
+ButtonLook Look(Vec2 size, Color color, int order, float points = kButtonPoints) {
+  ButtonLook look;
+  look.size = size;
+  look.color = color;
+  look.order = order;
+  look.textPoints = points;
+  return look;
 }
 
-engine::TextLabel& Label(engine::Entity& e, Vec2 at, float points, const std::string& text, int order) {
-  e.transform().SetPosition(engine::Vec3{at});
-  auto& label = e.AddComponent<engine::TextLabel>();
-  label.screenSpace = true;
-  label.fontSize = points;
-  label.text = text;
-  label.sortingOrder = order;
-  return label;
-}
-
-engine::Image& Plate(engine::Entity& e, Vec2 at, Vec2 size, Color color, int order) {
-  auto& image = e.AddComponent<engine::Image>();
-  image.rect = {at, size};
-  image.color = color;
-  image.sortingOrder = order;
-  return image;
-}
-
+// A button centred on `at` that keeps its place to the anchor.
 engine::Entity& TextButton(engine::Runtime& rt, const char* name, engine::Entity* parent, Vec2 at, Vec2 size,
                            const std::string& text, Color color, int order, std::function<void()> onPress,
-                           float points = kButtonPoints) {
-  engine::Entity& e = Node(rt, name, parent);
-  Plate(e, at, size, color, order);
-  Label(Node(rt, "Text", &e), at, points, text, order + 1);
-  auto& button = e.AddComponent<engine::Button>();
-  AddPressSound(button);
-  if (onPress) button.onClick.Add(std::move(onPress));
-  return e;
+                           float points = kButtonPoints, Vec2 anchor = anchors::kCenter) {
+  return overlay::TextButton(rt, name, parent, at, anchor, text, Look(size, color, order, points), std::move(onPress));
+}
+
+engine::TextLabel& CentredLabel(engine::Entity& e, Vec2 at, float points, const std::string& text, int order) {
+  return Label(e, at, anchors::kCenter, points, text, order);
 }
 
 // A panel over the whole screen: a shade that takes the presses that miss
 // the panel, and the panel's plate.
 engine::Entity& Panel(engine::Runtime& rt, const char* name, Vec2 size, int order) {
   engine::Entity& root = Node(rt, name);
-  Plate(root, kCentre, {kScreenWidth * 4, kScreenHeight * 4}, kShade, order);
-  root.AddComponent<engine::Button>();
-  Plate(Node(rt, "Plate", &root), kCentre, size, kPlate, order + 1);
+  // Nothing beneath takes the pointer or the focus while the panel is up.
+  root.AddComponent<engine::ModalLayer>().sortingOrder = order;
+  Plate(root, kCentre, {kScreenWidth * 4, kScreenHeight * 4}, anchors::kCenter, kShade, order).cornerPoints = 0.0f;
+  root.AddComponent<engine::Button>().focusPriority = -1;
+  Plate(Node(rt, "Plate", &root), kCentre, size, anchors::kCenter, kPlate, order + 1).cornerPoints = 40.0f;
   return root;
 }
 
@@ -126,16 +123,16 @@ engine::Entity& BuildDeleteAllQuestion(engine::Runtime& rt) {
     if (ColorManager* colours = ColorManager::instance.get()) colours->ResetColors();
     rt.LoadScene(rt.ActiveSceneName());
   });
-  Label(Node(rt, "Title", &root), {960.0f, 680.0f}, kTitlePoints, "Delete every setting?", kOrder + 2);
-  Label(Node(rt, "Text", &root), {960.0f, 580.0f}, kBodyPoints, "Players, colours, arenas, unlocks and sound", kOrder + 2);
-  Label(Node(rt, "Text", &root), {960.0f, 525.0f}, kBodyPoints, "go back to how they were at the first start.", kOrder + 2);
+  CentredLabel(Node(rt, "Title", &root), {960.0f, 680.0f}, kTitlePoints, "Delete every setting?", kOrder + 2);
+  CentredLabel(Node(rt, "Text", &root), {960.0f, 580.0f}, kBodyPoints, "Players, colours, arenas, unlocks and sound", kOrder + 2);
+  CentredLabel(Node(rt, "Text", &root), {960.0f, 525.0f}, kBodyPoints, "go back to how they were at the first start.", kOrder + 2);
   auto handle = RefTo(question);
   TextButton(rt, "DeleteButton", &root, {740.0f, 400.0f}, kWideButton, "Delete all", kDanger, kOrder + 2, [handle] {
     if (handle) handle->Confirm();
   });
   TextButton(rt, "KeepButton", &root, {1180.0f, 400.0f}, kWideButton, "Keep them", kAccent, kOrder + 2, [handle] {
     if (handle) handle->Cancel();
-  });
+  }).GetComponent<engine::Button>()->focusPriority = kSafeChoiceFocus;
   return root;
 }
 
@@ -155,10 +152,10 @@ void BuildAdFronts(engine::Runtime& rt) {
 UnlockableButton& LockItem(engine::Runtime& rt, engine::Entity& item, const std::string& key, Vec2 lockAt, int order) {
   // A padlock drawn from shapes: the shackle's ring over a gold body.
   engine::Entity& lock = Node(rt, "Lock", &item);
-  Plate(lock, lockAt, {56.0f, 56.0f}, {0.05f, 0.05f, 0.08f, 0.85f}, order);
-  engine::Image& shackle = Plate(Node(rt, "Shackle", &lock), lockAt + Vec2{0.0f, 12.0f}, {30.0f, 30.0f}, kGold, order + 1);
+  Plate(lock, lockAt, {56.0f, 56.0f}, anchors::kCenter, {0.05f, 0.05f, 0.08f, 0.85f}, order);
+  engine::Image& shackle = Plate(Node(rt, "Shackle", &lock), lockAt + Vec2{0.0f, 12.0f}, {30.0f, 30.0f}, anchors::kCenter, kGold, order + 1);
   shackle.image = "ring";
-  Plate(Node(rt, "Body", &lock), lockAt + Vec2{0.0f, -6.0f}, {36.0f, 26.0f}, kGold, order + 2);
+  Plate(Node(rt, "Body", &lock), lockAt + Vec2{0.0f, -6.0f}, {36.0f, 26.0f}, anchors::kCenter, kGold, order + 2);
   auto& unlockable = item.AddComponent<UnlockableButton>();
   unlockable.unlockableStringID = key;
   unlockable.unlockedFromStart = false;
@@ -191,12 +188,12 @@ UnlockButtonGroupButton& BuildUnlockGroupButton(engine::Runtime& rt, engine::Ent
     if (reward) reward->UpdateAllUnlockableButtons();
   });
   // A small play sign beside the text, dimmed while no video is ready.
-  engine::Image& play = Plate(Node(rt, "PlaySign", &e), at + Vec2{-size.x / 2 + 44.0f, 0.0f}, {40.0f, 40.0f}, Color::White(), order + 1);
+  engine::Image& play = Plate(Node(rt, "PlaySign", &e), at + Vec2{-size.x / 2 + 44.0f, 0.0f}, {40.0f, 40.0f}, anchors::kCenter, Color::White(), order + 1);
   play.image = "triangle";
   video.optionalImageSymbol = play;
 
   engine::Entity& done = Node(rt, "EverythingUnlocked", parent);
-  Label(done, at, kSmallPoints, doneText, order + 1).color = kHint;
+  CentredLabel(done, at, kSmallPoints, doneText, order + 1).color = kHint;
   done.SetActive(false);
   group.optionalAlternativeObject = done;
   return group;
@@ -204,13 +201,13 @@ UnlockButtonGroupButton& BuildUnlockGroupButton(engine::Runtime& rt, engine::Ent
 
 RateAppCounterCanvas& BuildRatingPrompt(engine::Runtime& rt, int order) {
   engine::Entity& panel = Panel(rt, "RatePanel", {1100.0f, 560.0f}, order);
-  Label(Node(rt, "Title", &panel), {960.0f, 700.0f}, kTitlePoints, "Enjoying Gravitag?", order + 2);
-  Label(Node(rt, "Text", &panel), {960.0f, 600.0f}, kBodyPoints, "A rating in the store helps us", order + 2);
-  Label(Node(rt, "Text", &panel), {960.0f, 545.0f}, kBodyPoints, "make more arenas and modes.", order + 2);
+  CentredLabel(Node(rt, "Title", &panel), {960.0f, 700.0f}, kTitlePoints, "Enjoying Gravitag?", order + 2);
+  CentredLabel(Node(rt, "Text", &panel), {960.0f, 600.0f}, kBodyPoints, "A rating in the store helps us", order + 2);
+  CentredLabel(Node(rt, "Text", &panel), {960.0f, 545.0f}, kBodyPoints, "make more arenas and modes.", order + 2);
   // Five stars.
   for (int star = 0; star < 5; ++star) {
     const Vec2 at{800.0f + 80.0f * static_cast<float>(star), 460.0f};
-    Plate(Node(rt, "Star", &panel), at, {76.0f, 76.0f}, kGold, order + 2).image = "spark";
+    Plate(Node(rt, "Star", &panel), at, {76.0f, 76.0f}, anchors::kCenter, kGold, order + 2).image = "spark";
   }
   auto& counter = Node(rt, "RateAppCounterCanvas").AddComponent<RateAppCounterCanvas>();
   counter.panelToActivate = panel;
@@ -225,18 +222,18 @@ RateAppCounterCanvas& BuildRatingPrompt(engine::Runtime& rt, int order) {
   TextButton(rt, "LaterButton", &panel, {1180.0f, 340.0f}, kWideButton, "Later", kButton, order + 2, [handle, hide = Hide(panel)] {
     if (handle) handle->ResetAppRateCounter();
     hide();
-  });
+  }).GetComponent<engine::Button>()->focusPriority = kSafeChoiceFocus;
   panel.SetActive(false);
   return counter;
 }
 
 engine::Entity& BuildFeedbackPanel(engine::Runtime& rt, int order) {
   engine::Entity& panel = Panel(rt, "FeedbackPanel", {1360.0f, 840.0f}, order);
-  Label(Node(rt, "Title", &panel), {960.0f, 860.0f}, kTitlePoints, "Tell us what you think", order + 2);
-  engine::TextLabel& hint = Label(Node(rt, "Hint", &panel), {960.0f, 775.0f}, kSmallPoints, "Pick an answer, then send it.", order + 2);
+  CentredLabel(Node(rt, "Title", &panel), {960.0f, 860.0f}, kTitlePoints, "Tell us what you think", order + 2);
+  engine::TextLabel& hint = CentredLabel(Node(rt, "Hint", &panel), {960.0f, 775.0f}, kSmallPoints, "Pick an answer, then send it.", order + 2);
   hint.color = kHint;
   // The text the player chose, which "Send" reports.
-  engine::TextLabel& text = Label(Node(rt, "FeedbackText", &panel), {960.0f, 330.0f}, kBodyPoints, "", order + 2);
+  engine::TextLabel& text = CentredLabel(Node(rt, "FeedbackText", &panel), {960.0f, 330.0f}, kBodyPoints, "", order + 2);
   text.color = kGold;
   auto& send = panel.AddComponent<AnalyticsSendFeedback>();
   send.feedbackTextLabel = text;
@@ -265,7 +262,9 @@ engine::Entity& BuildFeedbackPanel(engine::Runtime& rt, int order) {
              [handle = RefTo(mail)] {
                if (handle) handle->SendMail();
              });
-  TextButton(rt, "CloseButton", &panel, {1360.0f, 215.0f}, {340.0f, 100.0f}, "Close", kButton, order + 2, Hide(panel));
+  TextButton(rt, "CloseButton", &panel, {1360.0f, 215.0f}, {340.0f, 100.0f}, "Close", kButton, order + 2, Hide(panel))
+      .GetComponent<engine::Button>()
+      ->focusPriority = kSafeChoiceFocus;
   panel.SetActive(false);
   return panel;
 }
@@ -275,44 +274,40 @@ engine::Entity& BuildInfoPanel(engine::Runtime& rt, const std::string& key, cons
   engine::Entity& root = Node(rt, "InfoPanel");
   engine::Entity& content = Panel(rt, "Content", {1100.0f, 520.0f}, order);
   content.SetParent(&root);
-  Label(Node(rt, "Title", &content), {960.0f, 680.0f}, kTitlePoints, title, order + 2);
-  Label(Node(rt, "Text", &content), {960.0f, 560.0f}, kBodyPoints, text, order + 2);
+  CentredLabel(Node(rt, "Title", &content), {960.0f, 680.0f}, kTitlePoints, title, order + 2);
+  CentredLabel(Node(rt, "Text", &content), {960.0f, 560.0f}, kBodyPoints, text, order + 2);
   OpenCloseAnimator(root, {RefTo(content)}, {});
   auto& panel = root.AddComponent<AnimationManager>();
   TextButton(rt, "OkButton", &content, {960.0f, 400.0f}, kWideButton, "OK", kAccent, order + 2, [handle = RefTo(panel)] {
     if (handle) handle->ClosePanel();
-  });
+  }).GetComponent<engine::Button>()->focusPriority = kSafeChoiceFocus;
   auto& news = root.AddComponent<UpdateInfoPanel>();
   news.preferenceUpdateString = key;
   return root;
 }
 
-void BuildServiceButtons(engine::Runtime& rt, engine::Entity& feedbackPanel, Vec2 at, int order) {
-  const Vec2 size{300.0f, 90.0f};
-  engine::Entity& column = Node(rt, "ServiceButtons");
-  TextButton(rt, "FeedbackButton", &column, at, size, "Feedback", kButton, order, [panel = RefTo(feedbackPanel)] {
+void BuildServiceButtons(engine::Runtime& rt, engine::Entity* parent, engine::Entity& feedbackPanel, Vec2 firstAt, Vec2 step,
+                         Vec2 size, int order) {
+  const auto button = [&](const char* name, int place, const std::string& text, std::function<void()> onPress) -> engine::Entity& {
+    return TextButton(rt, name, parent, firstAt + step * static_cast<float>(place), size, text, kButton, order, std::move(onPress),
+                      kSmallPoints, anchors::kTop);
+  };
+  button("FeedbackButton", 0, "Feedback", [panel = RefTo(feedbackPanel)] {
     if (panel) panel->SetActive(true);
   });
-  engine::Entity& rate = TextButton(rt, "StoreButton", &column, at - Vec2{0.0f, 110.0f}, size, "Rate us", kButton, order, nullptr);
-  auto& store = rate.AddComponent<ShowStoreWebsite>();
-  rate.GetComponent<engine::Button>()->onClick.Add([page = RefTo(store)] {
-    if (page) page->ShowWebsite();
-  });
-  TextButton(rt, "DeleteAllButton", &column, at - Vec2{0.0f, 220.0f}, size, "Reset all", kButton, order,
-             [&rt] { rt.Instantiate(kDeleteAllQuestionTemplate); });
-  // The stores' own badges, for the platforms that have them.
-  engine::Entity& apple = TextButton(rt, "AppStoreBadge", &column, at - Vec2{0.0f, 330.0f}, size, "App Store", kButton, order, nullptr);
-  apple.AddComponent<DisableButtonIfNotIOS>();
-  apple.AddComponent<ShowStoreWebsite>();
-  engine::Entity& android =
-      TextButton(rt, "GooglePlayBadge", &column, at - Vec2{0.0f, 330.0f}, size, "Google Play", kButton, order, nullptr);
-  android.AddComponent<DisableIfNotAndroid>();
-  android.AddComponent<ShowStoreWebsite>();
-  for (engine::Entity* badge : {&apple, &android}) {
-    badge->GetComponent<engine::Button>()->onClick.Add([page = RefTo(*badge->GetComponent<ShowStoreWebsite>())] {
+  // The store page, under the store's own name where there is one.
+  const auto storeButton = [&](const char* name, const std::string& text) -> engine::Entity& {
+    engine::Entity& e = button(name, 1, text, nullptr);
+    auto& store = e.AddComponent<ShowStoreWebsite>();
+    e.GetComponent<engine::Button>()->onClick.Add([page = RefTo(store)] {
       if (page) page->ShowWebsite();
     });
-  }
+    return e;
+  };
+  storeButton("StoreButton", "Rate us");
+  storeButton("AppStoreBadge", "App Store").AddComponent<DisableButtonIfNotIOS>();
+  storeButton("GooglePlayBadge", "Google Play").AddComponent<DisableIfNotAndroid>();
+  button("DeleteAllButton", 2, "Reset all", [&rt] { rt.Instantiate(kDeleteAllQuestionTemplate); });
 }
 
 RemoteOnlineModeActive& BuildOnlineSwitch(engine::Runtime& rt, const std::vector<engine::Entity*>& onlineEntries) {

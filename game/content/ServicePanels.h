@@ -62,10 +62,12 @@ engine::Entity& BuildFeedbackPanel(engine::Runtime& runtime, int order);
 engine::Entity& BuildInfoPanel(engine::Runtime& runtime, const std::string& key, const std::string& title,
                                const std::string& text, int order);
 
-// A column of small buttons: feedback (opens `feedbackPanel`), rate the
-// game (the store page), delete every setting (asks first); and the store
-// badges of iOS and Android, which hide themselves elsewhere.
-void BuildServiceButtons(engine::Runtime& runtime, engine::Entity& feedbackPanel, engine::Vec2 at, int order);
+// A row of small buttons from `firstAt` on, `step` apart, anchored to the
+// top of the screen: feedback (opens `feedbackPanel`), rate the game (the
+// store page), reset everything (asks first); and the store badges of iOS
+// and Android in the rating button's place, which hide themselves elsewhere.
+void BuildServiceButtons(engine::Runtime& runtime, engine::Entity* parent, engine::Entity& feedbackPanel, engine::Vec2 firstAt,
+                         engine::Vec2 step, engine::Vec2 size, int order);
 
 // Opens the entries into online play (each gets an open/close controller
 // that shows it only while open) when the remote setting "OnlineModeActive"

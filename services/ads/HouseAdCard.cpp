@@ -9,7 +9,7 @@
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/UiSystem.h"
+#include "engine/ui/ModalLayer.h"
 
 namespace services {
 
@@ -189,7 +189,6 @@ void HouseAdCard::End(ShowResult how) {
 }
 
 void HouseAdCard::OnDestroy() {
-  runtime().ui().SetInputFloor(engine::UiSystem::kNoInputFloor);
   if (ended_) return;
   ended_ = true;
   if (onClosed) {
@@ -212,7 +211,7 @@ HouseAdCard& BuildHouseAdCard(engine::Runtime& rt, HouseAdKind kind, const House
   backdrop.cornerPoints = 0.0f;
   root.AddComponent<engine::Button>().focusPriority = -1;
   // Nothing beneath takes the pointer or the focus while the card is up.
-  rt.ui().SetInputFloor(kOrder);
+  root.AddComponent<engine::ModalLayer>().sortingOrder = kOrder;
 
   auto& card = root.AddComponent<HouseAdCard>();
   card.kind = kind;

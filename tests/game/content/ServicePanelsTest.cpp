@@ -29,7 +29,7 @@ struct ServiceMenu {
       BuildAdFronts(rt);
       BuildRatingPrompt(rt, 600);
       engine::Entity& feedback = BuildFeedbackPanel(rt, 600);
-      BuildServiceButtons(rt, feedback, {1700.0f, 600.0f}, 30);
+      BuildServiceButtons(rt, nullptr, feedback, {790.0f, 1005.0f}, {240.0f, 0.0f}, {220.0f, 84.0f}, 30);
       BuildInfoPanel(rt, "Update_Topic", "New: the mill", "Five arenas to play in", 600);
       for (const char* key : {"Arena_Mill", "Arena_Lifts"}) {
         engine::Entity& item = rt.CreateEntity(std::string("Item ") + key);

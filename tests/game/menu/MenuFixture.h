@@ -21,16 +21,20 @@
 namespace game {
 
 // The game's own menu scene, with the level scenes it leads to, on a store
-// of the test's choosing (an empty one in memory by default). Frames are
-// 0.02 s.
+// of the test's choosing (an empty one in memory by default). Everything a
+// watched video unlocks is unlocked, unless the test keeps the locks.
+// Frames are 0.02 s.
 struct MenuFixture {
   static constexpr float kFrameSeconds = 0.02f;
 
-  explicit MenuFixture(std::unique_ptr<engine::PreferenceStore> store = nullptr) {
+  explicit MenuFixture(std::unique_ptr<engine::PreferenceStore> store = nullptr, bool keepLocks = false) {
     runtime.log().SetEchoToStderr(false);
     runtime.log().StartCapture();
     runtime.random().Seed(5);
     if (store) runtime.SetPreferences(std::move(store));
+    if (!keepLocks) {
+      for (const std::string& key : content::MenuUnlockKeys()) runtime.preferences().SetInt(key, 1);
+    }
     content::RegisterScenes(runtime);
   }
 
