@@ -43,6 +43,9 @@ float Triangle(float x, float y, float px, float*) {
   return EdgeCoverage(std::max({base, right, left}) * px / 2);
 }
 
+// The triangle turned to point right: a play sign.
+float Play(float x, float y, float px, float* shade) { return Triangle(-y, x, px, shade); }
+
 float Spark(float x, float y, float, float*) {
   // A four-pointed star with a soft core.
   const float ax = std::fabs(x);
@@ -120,6 +123,7 @@ ShapeAtlas::ShapeAtlas() : pixels_(static_cast<size_t>(width_) * height_ * 4, 0)
   Add(kGlow, Glow, 128);
   Add(kRing, Ring, 256);
   Add(kTriangle, Triangle, 128);
+  Add(kPlay, Play, 64);
   Add(kSpark, Spark, 64);
   Add(kEyeOpen, EyeOpen, 96);
   Add(kEyeClosed, EyeClosed, 96);

@@ -46,6 +46,7 @@ class ShapeAtlas {
   static constexpr const char* kRing = "ring";
   static constexpr const char* kGlow = "glow";
   static constexpr const char* kTriangle = "triangle";
+  static constexpr const char* kPlay = "play";  // the triangle pointing right
   static constexpr const char* kSpark = "spark";
   static constexpr const char* kEyeOpen = "eye_open";
   static constexpr const char* kEyeClosed = "eye_closed";

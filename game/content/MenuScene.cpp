@@ -419,7 +419,7 @@ engine::Entity& BuildColourScreen(engine::Runtime& rt, engine::Ref<MenuScreens> 
     }
   }
   BuildUnlockGroupButton(rt, &screen, lockedPresets, layout::kUnlockColours.centre, layout::kUnlockColours.size,
-                         "Watch a video: a new colour", "Every colour is unlocked", kScreenOrder + 1);
+                         "Video: unlock a colour", "Every colour is unlocked", kScreenOrder + 1);
   script.colorPicker = picker;
   engine::Ref<PlayerCustomizationScript> scriptHandle = script;
   picker.onColorChanged.Subscribe([scriptHandle](engine::Color) {
@@ -587,7 +587,7 @@ void BuildMenu(engine::Runtime& rt, const std::vector<MenuArena>& arenas) {
   BuildServiceButtons(rt, &setup, feedback, layout::kFirstServiceButton, layout::kServiceButtonStep, layout::kServiceButtonSize,
                       kSetupOrder);
   BuildRatingPrompt(rt, kServicePanelOrder);
-  BuildInfoPanel(rt, "Update_Topic", "Watch and unlock", "Two arenas and four colours wait behind a short video.",
+  BuildInfoPanel(rt, "Update_Topic", "Watch and unlock", "Two arenas and four colours wait\nbehind a short video.",
                  kServicePanelOrder);
 }
 

@@ -1,10 +1,14 @@
 #include "game/content/ServicePanels.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "engine/Runtime.h"
 #include "engine/animation/Animator.h"
+#include "engine/render/ShapeAtlas.h"
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -46,6 +50,8 @@ constexpr float kTitlePoints = 80.0f;
 constexpr float kBodyPoints = 44.0f;
 constexpr float kButtonPoints = 46.0f;
 constexpr float kSmallPoints = 36.0f;
+// The row of service buttons squeezes between the title and the sound.
+constexpr float kServiceButtonPoints = 32.0f;
 const Vec2 kWideButton{400.0f, 110.0f};
 
 const Color kShade{0.0f, 0.0f, 0.02f, 0.72f};
@@ -169,7 +175,16 @@ UnlockButtonGroupButton& BuildUnlockGroupButton(engine::Runtime& rt, engine::Ent
   UnlockHelper* helper = rt.FindFirst<UnlockHelper>();
   if (!helper) helper = &Node(rt, "UnlockHelper").AddComponent<UnlockHelper>();
 
-  engine::Entity& e = TextButton(rt, "UnlockGroupButton", parent, at, size, "", kVideo, order, nullptr);
+  // The text sits right of the play sign, which keeps the button's left end.
+  constexpr float kSignPoints = 40.0f;
+  const Vec2 signAt = at + Vec2{-size.x / 2 + 24.0f + kSignPoints / 2, 0.0f};
+  // Both of its texts fit beside the sign: the game's bold face is about
+  // at most 0.7 of its size wide a letter.
+  const size_t longest = std::max(text.size(), std::string_view(RewardedVideoButton::kNotAvailableText).size());
+  const float points = std::min(kSmallPoints, (size.x - 3.0f * 24.0f - kSignPoints) / (0.7f * static_cast<float>(longest)));
+  engine::Entity& e = TextButton(rt, "UnlockGroupButton", parent, at, size, "", kVideo, order, nullptr, points);
+  engine::TextLabel& caption = *e.GetComponentInChildren<engine::TextLabel>();
+  caption.entity().transform().SetPosition(engine::Vec3{at + Vec2{(24.0f + kSignPoints) / 2, 0.0f}});
   auto& group = e.AddComponent<UnlockButtonGroupButton>();
   for (UnlockableButton* item : items) group.unlockableButtons.emplace_back(item);
   // The group becomes the current one before the video button's own press
@@ -179,7 +194,7 @@ UnlockButtonGroupButton& BuildUnlockGroupButton(engine::Runtime& rt, engine::Ent
   });
   auto& video = e.AddComponent<RewardedVideoButton>();
   video.availableText = text;
-  video.optionalVideoReadyTextLabel = e.GetComponentInChildren<engine::TextLabel>();
+  video.optionalVideoReadyTextLabel = caption;
   engine::Ref<UnlockHelper> reward = RefTo(*helper);
   video.videoCompletedEvents.Add([reward] {
     if (reward) reward->UnlockOneItemOnCurrentButtonGroup();
@@ -188,8 +203,8 @@ UnlockButtonGroupButton& BuildUnlockGroupButton(engine::Runtime& rt, engine::Ent
     if (reward) reward->UpdateAllUnlockableButtons();
   });
   // A small play sign beside the text, dimmed while no video is ready.
-  engine::Image& play = Plate(Node(rt, "PlaySign", &e), at + Vec2{-size.x / 2 + 44.0f, 0.0f}, {40.0f, 40.0f}, anchors::kCenter, Color::White(), order + 1);
-  play.image = "triangle";
+  engine::Image& play = Plate(Node(rt, "PlaySign", &e), signAt, {kSignPoints, kSignPoints}, anchors::kCenter, Color::White(), order + 1);
+  play.image = engine::ShapeAtlas::kPlay;
   video.optionalImageSymbol = play;
 
   engine::Entity& done = Node(rt, "EverythingUnlocked", parent);
@@ -275,7 +290,14 @@ engine::Entity& BuildInfoPanel(engine::Runtime& rt, const std::string& key, cons
   engine::Entity& content = Panel(rt, "Content", {1100.0f, 520.0f}, order);
   content.SetParent(&root);
   CentredLabel(Node(rt, "Title", &content), {960.0f, 680.0f}, kTitlePoints, title, order + 2);
-  CentredLabel(Node(rt, "Text", &content), {960.0f, 560.0f}, kBodyPoints, text, order + 2);
+  // A line each, from the top of the space between the title and the button.
+  float lineY = 590.0f;
+  for (size_t from = 0; from <= text.size();) {
+    const size_t end = std::min(text.find('\n', from), text.size());
+    CentredLabel(Node(rt, "Text", &content), {960.0f, lineY}, kBodyPoints, text.substr(from, end - from), order + 2);
+    lineY -= 56.0f;
+    from = end + 1;
+  }
   OpenCloseAnimator(root, {RefTo(content)}, {});
   auto& panel = root.AddComponent<AnimationManager>();
   TextButton(rt, "OkButton", &content, {960.0f, 400.0f}, kWideButton, "OK", kAccent, order + 2, [handle = RefTo(panel)] {
@@ -290,7 +312,7 @@ void BuildServiceButtons(engine::Runtime& rt, engine::Entity* parent, engine::En
                          Vec2 size, int order) {
   const auto button = [&](const char* name, int place, const std::string& text, std::function<void()> onPress) -> engine::Entity& {
     return TextButton(rt, name, parent, firstAt + step * static_cast<float>(place), size, text, kButton, order, std::move(onPress),
-                      kSmallPoints, anchors::kTop);
+                      kServiceButtonPoints, anchors::kTop);
   };
   button("FeedbackButton", 0, "Feedback", [panel = RefTo(feedbackPanel)] {
     if (panel) panel->SetActive(true);

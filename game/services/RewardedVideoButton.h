@@ -25,7 +25,8 @@ class RewardedVideoButton : public engine::Component {
   engine::Ref<engine::Image> optionalImageSymbol;
   engine::Ref<engine::TextLabel> optionalVideoReadyTextLabel;
   std::string availableText;
-  std::string notAvailableText = "Video currently not available";
+  static constexpr const char* kNotAvailableText = "Video currently not available";
+  std::string notAvailableText = kNotAvailableText;
   // Cleared: the button follows the plain placement and shows no video.
   bool isRewardedButton = true;
   engine::EventList videoCompletedEvents;

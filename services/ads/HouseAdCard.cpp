@@ -205,7 +205,9 @@ HouseAdCard& BuildHouseAdCard(engine::Runtime& rt, HouseAdKind kind, const House
   rt.MarkDontDestroyOnLoad(root);
   // The backdrop takes every press that misses the card's own buttons.
   auto& backdrop = root.AddComponent<engine::Image>();
-  backdrop.rect = {{kScreenWidth / 2, kScreenHeight / 2}, {kScreenWidth, kScreenHeight}};
+  // Beyond the reference screen: a window of another shape shows more of
+  // the world round it, and the backdrop covers that too.
+  backdrop.rect = {{kScreenWidth / 2, kScreenHeight / 2}, {kScreenWidth * 4, kScreenHeight * 4}};
   backdrop.color = kBackdrop;
   backdrop.sortingOrder = kOrder;
   backdrop.cornerPoints = 0.0f;
@@ -222,7 +224,7 @@ HouseAdCard& BuildHouseAdCard(engine::Runtime& rt, HouseAdKind kind, const House
 
   Box(rt, root, "Panel", {kScreenWidth / 2, kScreenHeight / 2}, {1280.0f, 840.0f}, kPanel, 1);
   Text(rt, root, "Badge", {400.0f, 925.0f}, 34.0f, "AD", kSand, 3);
-  card.title = Text(rt, root, "Title", {kScreenWidth / 2, 860.0f}, kTitlePoints, "GRAVITAG", kTitle, 3);
+  card.title = Text(rt, root, "Title", {kScreenWidth / 2, 835.0f}, kTitlePoints, "GRAVITAG", kTitle, 3);
   card.countdownText = Text(rt, root, "Countdown", {1370.0f, 925.0f}, 38.0f, "", kText, 3);
 
   Box(rt, root, "Arena", {kScreenWidth / 2, kArenaCentreY}, {kArenaWidth, kArenaHeight}, kArena, 2);

@@ -39,5 +39,24 @@ TEST(ShapeAtlas, PicksTheSmallestCopyThatIsLargeEnoughAndWhiteForUnknownNames) {
   EXPECT_EQ(atlas.Pixels()[pupil + 3], 255);
 }
 
+TEST(ShapeAtlas, ThePlaySignPointsRightWhereTheTrianglePointsUp) {
+  const ShapeAtlas atlas;
+  const AtlasRegion& play = atlas.Pick(ShapeAtlas::kPlay, 64.0f);
+  const AtlasRegion& up = atlas.Pick(ShapeAtlas::kTriangle, 64.0f);
+  const auto at = [&atlas](const AtlasRegion& r, float fx, float fy) {
+    return AlphaAt(atlas, r.x + static_cast<int>(fx * static_cast<float>(r.w - 1)), r.y + static_cast<int>(fy * static_cast<float>(r.h - 1)));
+  };
+  // Rows run top to bottom: the play sign's flat side is the left edge, its
+  // point the middle of the right edge.
+  EXPECT_EQ(at(play, 0.05f, 0.1f), 255);
+  EXPECT_EQ(at(play, 0.05f, 0.9f), 255);
+  EXPECT_EQ(at(play, 0.9f, 0.1f), 0);
+  EXPECT_EQ(at(play, 0.9f, 0.9f), 0);
+  EXPECT_GT(at(play, 0.9f, 0.5f), 0);
+  // The upright triangle is broad at the bottom and narrow at the top.
+  EXPECT_EQ(at(up, 0.1f, 0.95f), 255);
+  EXPECT_EQ(at(up, 0.1f, 0.1f), 0);
+}
+
 }  // namespace
 }  // namespace engine

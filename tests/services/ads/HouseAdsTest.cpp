@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
+#include "engine/Entity.h"
 #include "engine/Runtime.h"
 #include "engine/render/TextLabel.h"
+#include "engine/render/View.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiSystem.h"
@@ -220,6 +223,27 @@ TEST(HouseAds, WhileTheCardIsUpOnlyItsButtonsTakeThePointerAndTheFocus) {
   EXPECT_EQ(rig.results, std::vector<ShowResult>{ShowResult::Skipped});
   click();
   EXPECT_EQ(menuPresses, 1);
+}
+
+TEST(HouseAds, TheCardsBackdropCoversWindowsOfEveryShape) {
+  AdsRig rig;
+  rig.ads->IsReady("rewardedVideo");
+  rig.Run(1.04f);
+  rig.Show("rewardedVideo");
+  rig.runtime.Step(kFrame);
+  ASSERT_NE(rig.ads->OpenCard(), nullptr);
+  const engine::Image& backdrop = *rig.ads->OpenCard()->entity().GetComponent<engine::Image>();
+  struct Window {
+    float width, height;
+  };
+  for (const Window w : {Window{1920, 1080}, Window{1024, 768}, Window{1280, 1024}, Window{2560, 1080}, Window{720, 1280}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(w.width)) + "x" + std::to_string(static_cast<int>(w.height)));
+    const engine::PixelRect r = engine::ScreenView(w.width, w.height).ToPixels(backdrop.rect);
+    EXPECT_LE(r.x, 0.0f);
+    EXPECT_LE(r.y, 0.0f);
+    EXPECT_GE(r.x + r.w, w.width);
+    EXPECT_GE(r.y + r.h, w.height);
+  }
 }
 
 TEST(HouseAds, AnInterstitialServesOneShowing) {
