@@ -148,7 +148,8 @@ ServiceSettings ParseServiceSettings(const std::string& text, const std::string&
   DesktopSettings& desktop = settings.desktop;
   ReadSection(document, "desktop",
               {Text("urlHandler", desktop.urlHandler), Text("supportMail", desktop.supportMail),
-               Text("storePagePrefix", desktop.storePagePrefix), Text("applicationId", desktop.applicationId)},
+               Text("storePagePrefix", desktop.storePagePrefix), Text("applicationId", desktop.applicationId),
+               Text("newsPage", desktop.newsPage)},
               context);
   return settings;
 }

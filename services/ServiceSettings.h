@@ -59,6 +59,8 @@ struct DesktopSettings {
   // The store's details page; the application identifier is appended.
   std::string storePagePrefix = "https://play.google.com/store/apps/details?id=";
   std::string applicationId = "com.brambleroot.gravitag";
+  // The game's news on the web, behind the news panel's "Read more".
+  std::string newsPage = "https://brambleroot.example/gravitag/news";
 };
 
 struct ServiceSettings {

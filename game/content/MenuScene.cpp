@@ -587,6 +587,10 @@ void BuildMenu(engine::Runtime& rt, const std::vector<MenuArena>& arenas) {
   BuildServiceButtons(rt, &setup, feedback, layout::kFirstServiceButton, layout::kServiceButtonStep, layout::kServiceButtonSize,
                       kSetupOrder);
   BuildRatingPrompt(rt, kServicePanelOrder);
+  // The remote switch of online play reads the remote settings from the
+  // menu's start; the menu has no entry into online play yet (its place at
+  // the right of Play stays free), so it has nothing to open or close.
+  BuildOnlineSwitch(rt, {});
   BuildInfoPanel(rt, "Update_Topic", "Watch and unlock", "Two arenas and four colours wait\nbehind a short video.",
                  kServicePanelOrder);
 }

@@ -23,6 +23,7 @@
 #include "game/services/DeleteAllPreferences.h"
 #include "game/services/DisableButtonIfNotIOS.h"
 #include "game/services/DisableIfNotAndroid.h"
+#include "game/services/OpenInternetURL.h"
 #include "game/services/RateAppCounterCanvas.h"
 #include "game/services/RemoteOnlineModeActive.h"
 #include "game/services/RewardedVideoButton.h"
@@ -33,6 +34,7 @@
 #include "game/services/UnlockableButton.h"
 #include "game/services/UpdateInfoPanel.h"
 #include "game/services/VideoAdsManager.h"
+#include "services/system/SystemServices.h"
 
 namespace game::content {
 
@@ -300,9 +302,20 @@ engine::Entity& BuildInfoPanel(engine::Runtime& rt, const std::string& key, cons
   }
   OpenCloseAnimator(root, {RefTo(content)}, {});
   auto& panel = root.AddComponent<AnimationManager>();
-  TextButton(rt, "OkButton", &content, {960.0f, 400.0f}, kWideButton, "OK", kAccent, order + 2, [handle = RefTo(panel)] {
+  // "Read more" opens the news on the web, where the game knows its page.
+  const services::SystemServices* system = rt.FindService<services::SystemServices>();
+  const std::string newsPage = system ? system->NewsPage() : std::string();
+  const Vec2 okAt = newsPage.empty() ? Vec2{960.0f, 400.0f} : Vec2{1180.0f, 400.0f};
+  TextButton(rt, "OkButton", &content, okAt, kWideButton, "OK", kAccent, order + 2, [handle = RefTo(panel)] {
     if (handle) handle->ClosePanel();
   }).GetComponent<engine::Button>()->focusPriority = kSafeChoiceFocus;
+  if (!newsPage.empty()) {
+    engine::Entity& more = TextButton(rt, "ReadMoreButton", &content, {740.0f, 400.0f}, kWideButton, "Read more", kButton, order + 2, nullptr);
+    auto& link = more.AddComponent<OpenInternetURL>();
+    more.GetComponent<engine::Button>()->onClick.Add([handle = RefTo(link), newsPage] {
+      if (handle) handle->ShowWebsite(newsPage);
+    });
+  }
   auto& news = root.AddComponent<UpdateInfoPanel>();
   news.preferenceUpdateString = key;
   return root;

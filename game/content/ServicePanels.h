@@ -58,7 +58,8 @@ RateAppCounterCanvas& BuildRatingPrompt(engine::Runtime& runtime, int order);
 engine::Entity& BuildFeedbackPanel(engine::Runtime& runtime, int order);
 
 // A panel of news that opens once, 5 s after the first menu start under
-// `key`, and closes with its button. `text` holds up to three lines, split
+// `key`, and closes with "OK"; "Read more" beside it opens the game's news
+// page when the system services know one. `text` holds up to three lines, split
 // at '\n'.
 engine::Entity& BuildInfoPanel(engine::Runtime& runtime, const std::string& key, const std::string& title,
                                const std::string& text, int order);

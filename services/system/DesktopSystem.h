@@ -37,6 +37,7 @@ class DesktopSystem final : public SystemServices, public engine::RuntimeService
   Platform CurrentPlatform() const override { return RunningPlatform(); }
   std::string SupportMailAddress() const override { return settings_.supportMail; }
   std::string StorePagePrefix() const override { return settings_.storePagePrefix; }
+  std::string NewsPage() const override { return settings_.newsPage; }
 
   // Handlers started and not yet reaped.
   size_t RunningHandlers() const { return running_.size(); }

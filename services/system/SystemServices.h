@@ -25,6 +25,8 @@ class SystemServices {
   virtual std::string SupportMailAddress() const = 0;
   // The store's details-page address up to the application identifier.
   virtual std::string StorePagePrefix() const = 0;
+  // The game's news on the web.
+  virtual std::string NewsPage() const = 0;
 };
 
 }  // namespace services

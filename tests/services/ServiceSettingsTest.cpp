@@ -27,7 +27,7 @@ TEST(ServiceSettings, ReadsEverySectionOfTheFile) {
     "analytics": {"enabled": false, "file": "/tmp/a.jsonl", "endpoint": "http://127.0.0.1:9/e", "postTimeoutSeconds": 1.5},
     "remoteSettings": {"source": "http://127.0.0.1:9/r.json", "refreshSeconds": 60, "timeoutSeconds": 2},
     "desktop": {"urlHandler": "my-open", "supportMail": "a@b.example", "storePagePrefix": "https://s.example/?id=",
-                "applicationId": "org.example.x"}})",
+                "applicationId": "org.example.x", "newsPage": "https://n.example/news"}})",
                                                  "services.json", q.log);
   EXPECT_TRUE(q.Errors().empty());
   EXPECT_FLOAT_EQ(s.ads.fillRate, 0.25f);
@@ -47,6 +47,7 @@ TEST(ServiceSettings, ReadsEverySectionOfTheFile) {
   EXPECT_EQ(s.desktop.supportMail, "a@b.example");
   EXPECT_EQ(s.desktop.storePagePrefix, "https://s.example/?id=");
   EXPECT_EQ(s.desktop.applicationId, "org.example.x");
+  EXPECT_EQ(s.desktop.newsPage, "https://n.example/news");
 }
 
 TEST(ServiceSettings, ABadKeyKeepsItsDefaultWithALineOfItsOwn) {

@@ -180,6 +180,8 @@ TEST(ServicePanels, TheOnlineEntryTheNewsAndThePlatformBadgesShowWhenTheyShould)
 
     EXPECT_EQ(rig.runtime.FindByName("OkButton"), nullptr);
     rig.Run(4.0f);
+    // Without system services the game knows no news page to link to.
+    EXPECT_EQ(rig.runtime.FindByName("ReadMoreButton"), nullptr);
     ASSERT_TRUE(Press(rig.runtime, "OkButton"));
     rig.runtime.Step(ServicesRig::kFrame);
     EXPECT_EQ(rig.runtime.FindByName("OkButton"), nullptr);
@@ -187,6 +189,18 @@ TEST(ServicePanels, TheOnlineEntryTheNewsAndThePlatformBadgesShowWhenTheyShould)
     rig.Run(6.0f);
     EXPECT_EQ(rig.runtime.FindByName("OkButton"), nullptr);
   }
+}
+
+TEST(ServicePanels, TheNewsPanelsReadMoreOpensTheNewsPageAndLeavesThePanelUp) {
+  ServicesRig rig;
+  rig.AddDesktop();
+  ServiceMenu menu(rig);
+  menu.Visit();
+  rig.Run(5.1f);
+  ASSERT_TRUE(Press(rig.runtime, "ReadMoreButton"));
+  rig.runtime.Step(ServicesRig::kFrame);
+  EXPECT_NE(rig.runtime.FindByName("OkButton"), nullptr);
+  EXPECT_EQ(rig.OpenedUrls(), std::vector<std::string>{services::DesktopSettings{}.newsPage});
 }
 
 }  // namespace
