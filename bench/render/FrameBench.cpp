@@ -12,13 +12,16 @@
 // between frames, many times, and counts the physics steps from the press
 // to the step that moves the character the other way. On a busy machine the
 // wall-clock figures include other programs' turns; the processor time of
-// the game's thread is given beside them.
+// the game's thread is given beside them. With --ad-card the house ad's
+// full-screen card (a rewarded video that never runs out) is up over the
+// match for the timed frames, as when a player watches one.
 #include <CLI/CLI.hpp>
 #include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,6 +37,7 @@
 #include "game/match/DeathManager.h"
 #include "game/match/PlayerCountManager.h"
 #include "game/match/PlayerMovement.h"
+#include "services/ads/HouseAds.h"
 
 namespace {
 
@@ -72,11 +76,13 @@ int main(int argc, char** argv) {
   int presses = 300;
   int width = 1280;
   int height = 720;
+  bool adCard = false;
   CLI::App app{"Frame time of the game on screen (software renderer) and key-to-flip latency"};
   app.add_option("--frames", frames, "Frames to time (at least 3000 for the figures)")->check(CLI::Range(100, 1000000));
   app.add_option("--presses", presses, "Key presses to time")->check(CLI::Range(1, 100000));
   app.add_option("--width", width)->check(CLI::Range(320, 8192));
   app.add_option("--height", height)->check(CLI::Range(240, 8192));
+  app.add_flag("--ad-card", adCard, "Time the frames with the house ad's card over the match");
   CLI11_PARSE(app, argc, argv);
 
   engine::sdl::SdlPlatform platform;
@@ -112,6 +118,25 @@ int main(int argc, char** argv) {
     rt.Step(kFrameSeconds);
   }
 
+  services::HouseAds* ads = nullptr;
+  if (adCard) {
+    services::HouseAdSettings adSettings;
+    adSettings.loadSeconds = 0.0f;
+    adSettings.videoSeconds = 1e6f;
+    adSettings.skipAfterSeconds = 0.0f;
+    auto owned = std::make_unique<services::HouseAds>(rt, adSettings, 1);
+    ads = owned.get();
+    rt.AddService(std::move(owned));
+    ads->IsReady("rewardedVideo");
+    rt.Step(kFrameSeconds);
+    ads->Show("rewardedVideo", nullptr);
+    rt.Step(kFrameSeconds);
+    if (!ads->OpenCard()) {
+      std::fprintf(stderr, "frame_bench: the ad card did not open\n");
+      return 1;
+    }
+  }
+
   std::vector<double> frameMs;
   std::vector<double> frameCpuMs;
   std::vector<double> presentMs;
@@ -134,6 +159,12 @@ int main(int argc, char** argv) {
     presentMs.push_back(Ms(b, c));
   }
   size_t characters = rt.FindAll<game::PlayerMovement>().size();
+  const bool cardWasUp = ads && ads->OpenCard();
+  // The presses are timed with the card gone, as a player plays.
+  if (cardWasUp) {
+    ads->OpenCard()->Skip();
+    rt.Step(kFrameSeconds);
+  }
 
   // Key to flip: seat 1's key goes down between two frames; count the
   // physics steps until one has run with the flip in force.
@@ -173,7 +204,8 @@ int main(int argc, char** argv) {
     rt.StepFrames(30, kFrameSeconds);
   }
 
-  std::printf("renderer: %s, window %dx%d, %zu characters on the field\n", platform.RendererName().c_str(), width, height, characters);
+  std::printf("renderer: %s, window %dx%d, %zu characters on the field%s\n", platform.RendererName().c_str(), width, height, characters,
+              cardWasUp ? ", the ad card over them" : "");
   std::printf("frame update + drawing over %d frames: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", frames, Percentile(frameMs, 0.5),
               Percentile(frameMs, 0.99), Percentile(frameMs, 1.0));
   std::printf("  the same in processor time of the game's thread: p50 %.3f ms, p99 %.3f ms\n", Percentile(frameCpuMs, 0.5),
