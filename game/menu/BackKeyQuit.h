@@ -16,7 +16,9 @@ namespace game {
 // The back key of a scene (Escape, a pad's back button): it presses the
 // first back button of the list that takes a press, so the screen on top is
 // left first (and a scene's own quit button, last in the list, may ask
-// before quitting); when none takes it, the application quits.
+// before quitting); when none takes it, the application quits. While a
+// layer covers the screen (a panel, an ad) only back buttons above it count,
+// and the application does not quit.
 class BackKeyQuit : public engine::Component {
  public:
   std::vector<engine::Ref<engine::Button>> backButtons;  // topmost screen's first; set in the scene

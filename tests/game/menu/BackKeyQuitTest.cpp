@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/input/Input.h"
+#include "engine/ui/ModalLayer.h"
 #include "game/menu/BackKeyQuit.h"
 #include "game/menu/ColorManager.h"
 #include "tests/game/menu/MenuFixture.h"
@@ -50,6 +53,37 @@ TEST(BackKeyQuit, LeavesTheScreenOnTopAndAsksBeforeQuitting) {
   Back(menu);
   ASSERT_TRUE(menu.Press("ConfirmQuitButton"));
   EXPECT_TRUE(menu.runtime.QuitRequested());
+}
+
+TEST(BackKeyQuit, UnderAPanelOrAnAdTheBackKeyReachesNothingBeneathAndNeverQuits) {
+  MenuFixture menu;
+  menu.OpenMenu();
+  content::MenuScreens& screens = menu.screens();
+  for (const char* screen : {"setup", "arenas"}) {
+    SCOPED_TRACE(screen);
+    if (std::string(screen) == "arenas") {
+      ASSERT_TRUE(menu.Press("ArenasButton"));
+    }
+    engine::Entity* shownBefore = screens.Shown();
+    // A layer over the menu, as the feedback panel or the ad card lays.
+    engine::Entity* layer = nullptr;
+    {
+      engine::Runtime::CreationBatch batch(menu.runtime);
+      layer = &menu.runtime.CreateEntity("Layer");
+      layer->AddComponent<engine::ModalLayer>().sortingOrder = 900;
+    }
+    Back(menu);
+    Back(menu, true);
+    EXPECT_EQ(screens.Shown(), shownBefore);
+    EXPECT_FALSE(menu.runtime.QuitRequested());
+    menu.runtime.Destroy(*layer);
+    menu.runtime.Step(MenuFixture::kFrameSeconds);
+    Back(menu);
+    EXPECT_NE(screens.Shown(), shownBefore) << "with the layer gone the back key works again";
+    if (screens.Shown() == screens.question.get()) {
+      Back(menu);
+    }
+  }
 }
 
 TEST(BackKeyQuit, WithNoBackButtonShownItQuitsAtOnce) {
