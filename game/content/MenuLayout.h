@@ -77,7 +77,7 @@ inline engine::Vec2 SwatchPoint(int index) {
 // The colours a watched video unlocks, in a column of their own.
 inline engine::Vec2 LockedSwatchPoint(int index) { return {1704.0f, 790.0f - static_cast<float>(index) * 112.0f}; }
 // Under the hue strip, above the bottom row.
-inline constexpr Place kUnlockColours{{1300.0f, 222.0f}, {800.0f, 88.0f}};
+inline constexpr Place kUnlockColours{{1300.0f, 226.0f}, {900.0f, 72.0f}};
 inline constexpr engine::Vec2 kResetColours{430.0f, kBottomRow};   // bottom
 inline constexpr engine::Vec2 kCancelColours{1060.0f, kBottomRow};  // bottom
 inline constexpr engine::Vec2 kApplyColours{1560.0f, kBottomRow};   // bottom
@@ -87,13 +87,13 @@ inline Place ArenaCard(int index, int /*count*/) {
   return {{430.0f + static_cast<float>(index % 3) * 530.0f, 740.0f - static_cast<float>(index / 3) * 200.0f}, {480.0f, 160.0f}};
 }
 inline constexpr engine::Vec2 kArenaHint{960.0f, 250.0f};
-inline constexpr Place kUnlockArenas{{960.0f, 390.0f}, {820.0f, 100.0f}};
+inline constexpr Place kUnlockArenas{{960.0f, 390.0f}, {900.0f, 100.0f}};
 inline engine::Vec2 ArenaLockPoint(const Place& card) { return card.centre + engine::Vec2{-card.size.x / 2.0f + 56.0f, 0.0f}; }
 
 // The services' buttons along the top, between the title and the sound.
-inline constexpr engine::Vec2 kFirstServiceButton{755.0f, 1005.0f};  // top
-inline constexpr engine::Vec2 kServiceButtonStep{265.0f, 0.0f};
-inline constexpr engine::Vec2 kServiceButtonSize{245.0f, 84.0f};
+inline constexpr engine::Vec2 kFirstServiceButton{742.0f, 1005.0f};  // top
+inline constexpr engine::Vec2 kServiceButtonStep{275.0f, 0.0f};
+inline constexpr engine::Vec2 kServiceButtonSize{260.0f, 84.0f};
 
 inline constexpr engine::Vec2 kQuestionTitle{960.0f, 640.0f};
 inline constexpr engine::Vec2 kConfirmQuit{760.0f, 440.0f};

@@ -123,7 +123,7 @@ std::function<void()> Hide(engine::Entity& e) {
 
 engine::Entity& BuildDeleteAllQuestion(engine::Runtime& rt) {
   constexpr int kOrder = 700;
-  engine::Entity& root = Panel(rt, kDeleteAllQuestionTemplate, {1100.0f, 520.0f}, kOrder);
+  engine::Entity& root = Panel(rt, kDeleteAllQuestionTemplate, {1300.0f, 520.0f}, kOrder);
   auto& question = root.AddComponent<DeleteAllPreferences>();
   // The registries that outlive the scene take their factory values, and
   // the menu loads again to show the defaults at once.
