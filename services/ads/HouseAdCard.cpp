@@ -27,6 +27,8 @@ constexpr int kOrder = 5000;
 // The little arena inside the card.
 constexpr float kArenaLeft = 410.0f;
 constexpr float kArenaWidth = 1100.0f;
+// The title's place, clear of the badge line above it.
+constexpr float kTitleY = 815.0f;
 constexpr float kArenaCentreY = 560.0f;
 constexpr float kArenaHeight = 300.0f;
 constexpr float kBarHeight = 24.0f;
@@ -149,7 +151,7 @@ void HouseAdCard::Animate() {
   const float drop = (1.0f - Smooth(t / kIntroSeconds)) * kIntroDropPoints;
   if (title) {
     title->fontSize = kTitlePoints * (1.0f + 0.04f * std::sin(t * 2.0f * 3.14159265f / 1.2f));
-    title->entity().transform().localPosition.y = 860.0f - drop;
+    title->entity().transform().localPosition.y = kTitleY - drop;
   }
   const float floorY = kArenaCentreY - kArenaHeight / 2 + kBarHeight + kRunnerSize / 2;
   const float ceilingY = kArenaCentreY + kArenaHeight / 2 - kBarHeight - kRunnerSize / 2;
@@ -224,7 +226,7 @@ HouseAdCard& BuildHouseAdCard(engine::Runtime& rt, HouseAdKind kind, const House
 
   Box(rt, root, "Panel", {kScreenWidth / 2, kScreenHeight / 2}, {1280.0f, 840.0f}, kPanel, 1);
   Text(rt, root, "Badge", {400.0f, 925.0f}, 34.0f, "AD", kSand, 3);
-  card.title = Text(rt, root, "Title", {kScreenWidth / 2, 835.0f}, kTitlePoints, "GRAVITAG", kTitle, 3);
+  card.title = Text(rt, root, "Title", {kScreenWidth / 2, kTitleY}, kTitlePoints, "GRAVITAG", kTitle, 3);
   card.countdownText = Text(rt, root, "Countdown", {1370.0f, 925.0f}, 38.0f, "", kText, 3);
 
   Box(rt, root, "Arena", {kScreenWidth / 2, kArenaCentreY}, {kArenaWidth, kArenaHeight}, kArena, 2);
