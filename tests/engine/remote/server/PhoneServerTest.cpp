@@ -246,7 +246,9 @@ TEST(PhoneServer, ASocketThatSaysNothingIsClosedAndSocketsAreCapped) {
   options.listen = "127.0.0.1:0";
   options.joinCode = kCode;
   options.maxConnections = 3;
-  options.helloSeconds = 0.3;
+  // Long enough that the four sockets are open before the silent ones are
+  // closed, even on a busy machine.
+  options.helloSeconds = 1.0;
   std::string error;
   ASSERT_TRUE(server.Start(std::move(options), &error)) << error;
   const std::string path = std::string("/") + kCode + "/ws";
