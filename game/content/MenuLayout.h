@@ -28,6 +28,8 @@ inline constexpr engine::Vec2 kTitle{70.0f, 1010.0f};  // top left; the text sta
 inline constexpr Place kSoundSwitch{{1560.0f, 1005.0f}, {240.0f, 96.0f}};  // top right
 inline constexpr Place kVolumeSlider{{1790.0f, 990.0f}, {200.0f, 40.0f}};  // top right
 inline constexpr engine::Vec2 kVolumeText{1790.0f, 1040.0f};
+// Where phones join: a strip between the title and the sound, over the figures.
+inline constexpr engine::Vec2 kPhoneJoinCard{960.0f, 988.0f};  // top
 
 // Three columns of three rows: who plays, how long, and with what.
 inline constexpr float kRow1 = 585.0f;
@@ -90,10 +92,8 @@ inline constexpr engine::Vec2 kArenaHint{960.0f, 250.0f};
 inline constexpr Place kUnlockArenas{{960.0f, 390.0f}, {900.0f, 100.0f}};
 inline engine::Vec2 ArenaLockPoint(const Place& card) { return card.centre + engine::Vec2{-card.size.x / 2.0f + 56.0f, 0.0f}; }
 
-// The services' buttons along the top, between the title and the sound.
-inline constexpr engine::Vec2 kFirstServiceButton{742.0f, 1005.0f};  // top
-inline constexpr engine::Vec2 kServiceButtonStep{275.0f, 0.0f};
-inline constexpr engine::Vec2 kServiceButtonSize{260.0f, 84.0f};
+// The services' button, between the phones' join card and the sound.
+inline constexpr Place kMoreButton{{1365.0f, 1005.0f}, {130.0f, 84.0f}};  // top
 
 inline constexpr engine::Vec2 kQuestionTitle{960.0f, 640.0f};
 inline constexpr engine::Vec2 kConfirmQuit{760.0f, 440.0f};

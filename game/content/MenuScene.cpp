@@ -31,6 +31,7 @@
 #include "game/content/MenuScreens.h"
 #include "game/content/ServicePanels.h"
 #include "game/content/Overlay.h"
+#include "game/content/PhoneJoin.h"
 #include "game/content/StoredSettings.h"
 #include "game/match/PlayerCountManager.h"
 #include "game/match/TimeManager.h"
@@ -569,6 +570,7 @@ void BuildMenu(engine::Runtime& rt, const std::vector<MenuArena>& arenas) {
   BuildBots(rt, setup);
   BuildSwitches(rt, setup);
   BuildSound(rt, setup);
+  BuildWidePhoneJoinCard(rt, layout::kPhoneJoinCard, anchors::kTop);
   engine::Button& quit = BuildMainButtons(rt, setup, screens);
   engine::Ref<PlayerSelection> lineUp = setup.GetComponentInChildren<PlayerSelection>();
 
@@ -584,8 +586,14 @@ void BuildMenu(engine::Runtime& rt, const std::vector<MenuArena>& arenas) {
   // the news of what a video unlocks.
   BuildAdFronts(rt);
   engine::Entity& feedback = BuildFeedbackPanel(rt, kServicePanelOrder);
-  BuildServiceButtons(rt, &setup, feedback, layout::kFirstServiceButton, layout::kServiceButtonStep, layout::kServiceButtonSize,
-                      kSetupOrder);
+  // Under the feedback panel, which opens over it.
+  engine::Entity& services = BuildServicesPanel(rt, feedback, kServicePanelOrder - 50);
+  ButtonLook moreLook = Look(layout::kMoreButton.size, kButtonColor, kSetupOrder);
+  moreLook.textPoints = kSmallPoints;
+  TextButton(rt, "MoreButton", &setup, layout::kMoreButton.centre, anchors::kTop, "More", moreLook,
+             [panel = engine::Ref<engine::Entity>(&services)] {
+               if (panel) panel->SetActive(true);
+             });
   BuildRatingPrompt(rt, kServicePanelOrder);
   // The remote switch of online play reads the remote settings from the
   // menu's start; the menu has no entry into online play yet (its place at

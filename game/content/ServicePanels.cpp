@@ -322,10 +322,10 @@ engine::Entity& BuildInfoPanel(engine::Runtime& rt, const std::string& key, cons
 }
 
 void BuildServiceButtons(engine::Runtime& rt, engine::Entity* parent, engine::Entity& feedbackPanel, Vec2 firstAt, Vec2 step,
-                         Vec2 size, int order) {
+                         Vec2 size, int order, Vec2 anchor) {
   const auto button = [&](const char* name, int place, const std::string& text, std::function<void()> onPress) -> engine::Entity& {
     return TextButton(rt, name, parent, firstAt + step * static_cast<float>(place), size, text, kButton, order, std::move(onPress),
-                      kServiceButtonPoints, anchors::kTop);
+                      kServiceButtonPoints, anchor);
   };
   button("FeedbackButton", 0, "Feedback", [panel = RefTo(feedbackPanel)] {
     if (panel) panel->SetActive(true);
@@ -343,6 +343,17 @@ void BuildServiceButtons(engine::Runtime& rt, engine::Entity* parent, engine::En
   storeButton("AppStoreBadge", "App Store").AddComponent<DisableButtonIfNotIOS>();
   storeButton("GooglePlayBadge", "Google Play").AddComponent<DisableIfNotAndroid>();
   button("DeleteAllButton", 2, "Reset all", [&rt] { rt.Instantiate(kDeleteAllQuestionTemplate); });
+}
+
+engine::Entity& BuildServicesPanel(engine::Runtime& rt, engine::Entity& feedbackPanel, int order) {
+  engine::Entity& panel = Panel(rt, "ServicesPanel", {700.0f, 640.0f}, order);
+  CentredLabel(Node(rt, "Title", &panel), {960.0f, 770.0f}, kTitlePoints, "More", order + 2);
+  BuildServiceButtons(rt, &panel, feedbackPanel, {960.0f, 650.0f}, {0.0f, -110.0f}, {520.0f, 90.0f}, order + 2, anchors::kCenter);
+  TextButton(rt, "CloseButton", &panel, {960.0f, 300.0f}, kWideButton, "Close", kAccent, order + 2, Hide(panel))
+      .GetComponent<engine::Button>()
+      ->focusPriority = kSafeChoiceFocus;
+  panel.SetActive(false);
+  return panel;
 }
 
 RemoteOnlineModeActive& BuildOnlineSwitch(engine::Runtime& rt, const std::vector<engine::Entity*>& onlineEntries) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/ui/Image.h"
 
 namespace engine {
 class Entity;
@@ -69,7 +70,12 @@ engine::Entity& BuildInfoPanel(engine::Runtime& runtime, const std::string& key,
 // store page), reset everything (asks first); and the store badges of iOS
 // and Android in the rating button's place, which hide themselves elsewhere.
 void BuildServiceButtons(engine::Runtime& runtime, engine::Entity* parent, engine::Entity& feedbackPanel, engine::Vec2 firstAt,
-                         engine::Vec2 step, engine::Vec2 size, int order);
+                         engine::Vec2 step, engine::Vec2 size, int order, engine::Vec2 anchor = engine::anchors::kTop);
+
+// A panel, hidden until it is activated, with the service buttons in a
+// column (feedback, rating, reset) and "Close"; the feedback panel opens
+// over it.
+engine::Entity& BuildServicesPanel(engine::Runtime& runtime, engine::Entity& feedbackPanel, int order);
 
 // Opens the entries into online play (each gets an open/close controller
 // that shows it only while open) when the remote setting "OnlineModeActive"
