@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/Animator.h"
+#include "engine/ui/UiSystem.h"
 #include "game/menu/ColorManager.h"
 #include "game/services/RateAppCounterCanvas.h"
 #include "game/services/UnlockButtonGroupButton.h"
@@ -201,6 +202,31 @@ TEST(ServicePanels, TheNewsPanelsReadMoreOpensTheNewsPageAndLeavesThePanelUp) {
   rig.runtime.Step(ServicesRig::kFrame);
   EXPECT_NE(rig.runtime.FindByName("OkButton"), nullptr);
   EXPECT_EQ(rig.OpenedUrls(), std::vector<std::string>{services::DesktopSettings{}.newsPage});
+}
+
+TEST(ServicePanels, TheServicesPanelHoldsTheServiceButtonsAndTheFeedbackPanelOpensOverIt) {
+  ServicesRig rig;
+  RegisterServiceTemplates(rig.runtime);
+  engine::Entity* feedback = nullptr;
+  engine::Entity* services = nullptr;
+  rig.runtime.RegisterScene("More", [&](engine::Runtime& rt) {
+    feedback = &BuildFeedbackPanel(rt, 500);
+    services = &BuildServicesPanel(rt, *feedback, 450);
+  });
+  rig.runtime.LoadSceneNow("More");
+  rig.runtime.Step(ServicesRig::kFrame);
+  EXPECT_EQ(rig.runtime.FindByName("FeedbackButton"), nullptr) << "hidden until it is opened";
+  EXPECT_EQ(rig.runtime.ui().InputFloor(), engine::UiSystem::kNoInputFloor);
+
+  services->SetActive(true);
+  rig.runtime.Step(ServicesRig::kFrame);
+  EXPECT_EQ(rig.runtime.ui().InputFloor(), 450);
+  for (const char* name : {"StoreButton", "DeleteAllButton"}) EXPECT_NE(rig.runtime.FindByName(name), nullptr) << name;
+  ASSERT_TRUE(Press(rig.runtime, "FeedbackButton"));
+  EXPECT_TRUE(feedback->ActiveSelf());
+  EXPECT_EQ(rig.runtime.ui().InputFloor(), 500) << "the feedback panel over the services";
+  feedback->SetActive(false);
+  EXPECT_EQ(rig.runtime.ui().InputFloor(), 450) << "back to the services";
 }
 
 }  // namespace
