@@ -71,7 +71,10 @@ const std::vector<EffectSound>& Effects() {
 }
 
 std::filesystem::path SoundFile(const char* folder, const char* name) {
-  return engine::AssetDirectory() / "audio" / folder / (std::string(name) + ".ogg");
+  // The first asset folder with sounds; a clip missing there is named in
+  // its error line.
+  const std::filesystem::path audio = engine::FindAsset("audio").value_or(engine::AssetDirectory() / "audio");
+  return audio / folder / (std::string(name) + ".ogg");
 }
 
 std::vector<engine::ClipPtr> Tracks(engine::Runtime& rt, std::initializer_list<const char*> names) {
