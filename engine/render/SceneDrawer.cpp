@@ -34,6 +34,10 @@ constexpr float kFocusRingPoints = 7.0f;
 // a new picture, and the largest side a picture may have.
 constexpr float kPaintPadUnits = 0.6f;
 constexpr float kMaxPicturePixels = 2048.0f;
+// Turned capsules up to this length are drawn from the atlas's picture.
+constexpr float kMaxCapsulePicturePixels = 96.0f;
+constexpr float kMinCapsulePictureAspect = 2.0f;
+constexpr float kMaxCapsulePictureAspect = 4.0f;
 const Color kFocusColor{1.0f, 1.0f, 1.0f, 0.95f};
 
 uint8_t Channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
@@ -618,7 +622,22 @@ void SceneDrawer::ShapeInto(const SpriteRenderer& s, const Affine& px, Vec2 half
     case SpriteShape::Circle: Quad(corners, atlas_.Pick(ShapeAtlas::kDisc, 2.0f * std::max(h.x, h.y) * pixelScale), color); break;
     case SpriteShape::Triangle: Quad(corners, atlas_.Pick(ShapeAtlas::kTriangle, 2.0f * std::max(h.x, h.y) * pixelScale), color); break;
     case SpriteShape::RoundedBox: NineSlice(px, h, s.cornerUnits + grow, color); break;
-    case SpriteShape::Capsule: NineSlice(px, h, std::min(h.x, h.y), color); break;
+    case SpriteShape::Capsule: {
+      // Turned and small (the character's bat): one quad of the capsule
+      // picture, where a nine-slice would be a dozen turned pieces, each of
+      // them slow for a software renderer. Only near the picture's own
+      // shape (its outline included), so the round ends stay round.
+      const bool turned = px.b != 0.0f || px.c != 0.0f;
+      const float lengthPixels = 2.0f * h.x * pixelScale;
+      const float aspect = h.y > 0.0f ? h.x / h.y : 0.0f;
+      if (turned && aspect >= kMinCapsulePictureAspect && aspect <= kMaxCapsulePictureAspect &&
+          lengthPixels <= kMaxCapsulePicturePixels) {
+        Quad(corners, atlas_.Pick(ShapeAtlas::kCapsule, lengthPixels), color);
+      } else {
+        NineSlice(px, h, std::min(h.x, h.y), color);
+      }
+      break;
+    }
     case SpriteShape::Polygon:
       PolygonInto(s.points, px, grow, color);
       break;

@@ -172,7 +172,15 @@ void SdlRenderBackend::Render(Runtime& runtime) {
   // A new window size needs a background texture of that size.
   if (!backgroundTexture_ || backgroundW_ != w || backgroundH_ != h) {
     if (backgroundTexture_) SDL_DestroyTexture(backgroundTexture_);
-    backgroundTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    // In the window's own pixel format: the copy to the window each frame
+    // is then a plain copy of memory, not a conversion of every pixel.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) {
+      const Uint32 windowFormat = SDL_GetWindowPixelFormat(window);
+      if (windowFormat != SDL_PIXELFORMAT_UNKNOWN && SDL_BYTESPERPIXEL(windowFormat) == 4) format = windowFormat;
+    }
+    backgroundTexture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!backgroundTexture_) backgroundTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     // Copied as it is: an opaque layer needs no blending, which on a
     // software renderer would cost as much as the rest of the frame.
     if (backgroundTexture_) SDL_SetTextureBlendMode(backgroundTexture_, SDL_BLENDMODE_NONE);
