@@ -35,10 +35,21 @@ TEST(Level, TheCameraHoldsTheArenaAndTheArenaIsDrawnAsTheStaticBackground) {
   ASSERT_NE(camera, nullptr);
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(camera->entity().name, kCameraName) << "the camera the screen shake moves";
-  EXPECT_LE(camera->boundsMin.x, info->boundsMin.x);
-  EXPECT_LE(camera->boundsMin.y, info->boundsMin.y);
-  EXPECT_GE(camera->boundsMax.x, info->boundsMax.x);
-  EXPECT_GE(camera->boundsMax.y, info->boundsMax.y);
+  // It holds every room with a strip of the wall round it, and no more than
+  // the arena: the outer wall may go under the seat rows.
+  ASSERT_FALSE(info->rooms.empty());
+  for (const auto& room : info->rooms) {
+    for (const engine::Vec2& p : room) {
+      EXPECT_LT(camera->boundsMin.x, p.x);
+      EXPECT_LT(camera->boundsMin.y, p.y);
+      EXPECT_GT(camera->boundsMax.x, p.x);
+      EXPECT_GT(camera->boundsMax.y, p.y);
+    }
+  }
+  EXPECT_GE(camera->boundsMin.x, info->boundsMin.x);
+  EXPECT_GE(camera->boundsMin.y, info->boundsMin.y);
+  EXPECT_LE(camera->boundsMax.x, info->boundsMax.x);
+  EXPECT_LE(camera->boundsMax.y, info->boundsMax.y);
   EXPECT_EQ(camera->backgroundColor, info->backgroundColor);
   int solids = 0;
   for (engine::Entity* part : level.rt.FindWithTag("Arena")) {
