@@ -398,25 +398,46 @@ void SceneDrawer::VisitEntity(Entity& e, const Visit& parent) {
   for (const auto& c : e.Components()) {
     Component* comp = c.get();
     if (!comp->IsAlive() || !comp->IsEnabled()) continue;
-    if (auto* s = dynamic_cast<SpriteRenderer*>(comp)) {
-      DrawSprite(*s, v, e);
-    } else if (auto* p = dynamic_cast<ParticleSystem*>(comp)) {
-      DrawParticles(*p, v);
-    } else if (auto* t = dynamic_cast<TextLabel*>(comp)) {
-      if (t->screenSpace) {
-        DrawScreenText(*t, v);
-      } else {
-        DrawWorldText(*t, v);
+    switch (KindOf(*comp)) {
+      case Drawn::Nothing: break;
+      case Drawn::Sprite: DrawSprite(*static_cast<SpriteRenderer*>(comp), v, e); break;
+      case Drawn::Particles: DrawParticles(*static_cast<ParticleSystem*>(comp), v); break;
+      case Drawn::Text: {
+        auto* t = static_cast<TextLabel*>(comp);
+        if (t->screenSpace) {
+          DrawScreenText(*t, v);
+        } else {
+          DrawWorldText(*t, v);
+        }
+        break;
       }
-    } else if (auto* image = dynamic_cast<Image*>(comp)) {
-      DrawImage(*image, v);
-    } else if (auto* grid = dynamic_cast<ModuleGrid*>(comp)) {
-      DrawModuleGrid(*grid, v);
-    } else if (auto* paint = dynamic_cast<PaintLayer*>(comp)) {
-      framePaint_.push_back({paint, &e, v.world});
+      case Drawn::Image: DrawImage(*static_cast<Image*>(comp), v); break;
+      case Drawn::Grid: DrawModuleGrid(*static_cast<ModuleGrid*>(comp), v); break;
+      case Drawn::Paint: framePaint_.push_back({static_cast<PaintLayer*>(comp), &e, v.world}); break;
     }
   }
   for (Entity* child : tr.Children()) VisitEntity(*child, v);
+}
+
+SceneDrawer::Drawn SceneDrawer::KindOf(const Component& c) {
+  const std::type_index type(typeid(c));
+  if (auto it = kinds_.find(type); it != kinds_.end()) return it->second;
+  Drawn kind = Drawn::Nothing;
+  if (dynamic_cast<const SpriteRenderer*>(&c)) {
+    kind = Drawn::Sprite;
+  } else if (dynamic_cast<const ParticleSystem*>(&c)) {
+    kind = Drawn::Particles;
+  } else if (dynamic_cast<const TextLabel*>(&c)) {
+    kind = Drawn::Text;
+  } else if (dynamic_cast<const Image*>(&c)) {
+    kind = Drawn::Image;
+  } else if (dynamic_cast<const ModuleGrid*>(&c)) {
+    kind = Drawn::Grid;
+  } else if (dynamic_cast<const PaintLayer*>(&c)) {
+    kind = Drawn::Paint;
+  }
+  kinds_.emplace(type, kind);
+  return kind;
 }
 
 void SceneDrawer::BeginItem(int layer, int order, int texture) {

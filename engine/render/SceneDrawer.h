@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <typeindex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -18,6 +19,7 @@ namespace engine {
 
 class Entity;
 class ColorPickerArea;
+class Component;
 class Image;
 class ModuleGrid;
 class PaintLayer;
@@ -211,6 +213,11 @@ class SceneDrawer {
   std::vector<SeenPaint> framePaint_;
   int nextLayerTexture_ = kFirstLayerTexture;
   std::unordered_map<const Entity*, VisualOffset> offsets_;
+  // What each class of component is to the drawing, found out once per class:
+  // thousands of components are looked at every frame.
+  enum class Drawn : uint8_t { Nothing, Sprite, Particles, Text, Image, Grid, Paint };
+  Drawn KindOf(const Component& c);
+  std::unordered_map<std::type_index, Drawn> kinds_;
   std::unordered_map<const ParticleSystem*, std::unique_ptr<Particles>> particles_;
   float dtSeconds_ = 0.0f;
   uint64_t rng_ = 0x2545F4914F6CDD1Dull;  // the picture's own; never the game's
