@@ -233,6 +233,49 @@ TEST(SceneDrawer, ATurnedCircleIsDrawnUprightUnlessItIsSquashed) {
   EXPECT_FALSE(upright());
 }
 
+TEST(SceneDrawer, ASmallTurnedCapsuleOfTheBatsShapeIsOneQuadOfTheCapsulePictureOthersAreSliced) {
+  struct Case {
+    const char* name;
+    Vec2 size;
+    float degrees;
+    bool onePicture;
+  };
+  const Case cases[] = {
+      {"turned, three to one", {0.46f, 0.15f}, 40.0f, true},
+      {"turned, with its outline's shape", {0.55f, 0.24f}, 40.0f, true},
+      {"upright", {0.46f, 0.15f}, 0.0f, false},
+      {"turned but nearly round", {0.3f, 0.25f}, 40.0f, false},
+      {"turned but long on the screen", {3.0f, 1.0f}, 40.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawFixture f;
+    SpriteRenderer& bat = f.Sprite("bat", {0.0f, 0.0f}, 0);
+    bat.shape = SpriteShape::Capsule;
+    bat.size = c.size;
+    bat.entity().transform().localRotationDegrees = c.degrees;
+    f.Build();
+    const DrawList& list = f.frame.scene;
+    ASSERT_FALSE(list.indices.empty());
+    EXPECT_EQ(list.indices.size() == 6u, c.onePicture) << list.indices.size() << " indices";
+    if (!c.onePicture) continue;
+    // The quad keeps the capsule's length and height on the screen, along its turn.
+    const Vec2 p0 = list.vertices[0].position, p1 = list.vertices[1].position, p3 = list.vertices[3].position;
+    const float a = (p1 - p0).Length(), b = (p3 - p0).Length();
+    EXPECT_NEAR(std::max(a, b), c.size.x * 100.0f, 0.5f);
+    EXPECT_NEAR(std::min(a, b), c.size.y * 100.0f, 0.5f);
+    // Its texture coordinates lie inside one copy of the capsule picture.
+    const AtlasRegion& r = f.atlas.Pick(ShapeAtlas::kCapsule, c.size.x * 100.0f);
+    for (int k = 0; k < 4; ++k) {
+      const Vec2 uv = list.vertices[static_cast<size_t>(k)].uv;
+      EXPECT_GE(uv.x * static_cast<float>(f.atlas.Width()), static_cast<float>(r.x) - 0.01f);
+      EXPECT_LE(uv.x * static_cast<float>(f.atlas.Width()), static_cast<float>(r.x + r.w) + 0.01f);
+      EXPECT_GE(uv.y * static_cast<float>(f.atlas.Height()), static_cast<float>(r.y) - 0.01f);
+      EXPECT_LE(uv.y * static_cast<float>(f.atlas.Height()), static_cast<float>(r.y + r.h) + 0.01f);
+    }
+  }
+}
+
 TEST(SceneDrawer, PolygonEdgesFadeOutwardsOnePixelWhateverTheWindingOrMirroring) {
   for (float mirror : {1.0f, -1.0f}) {
     for (bool clockwise : {false, true}) {
