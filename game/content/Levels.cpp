@@ -22,26 +22,6 @@ namespace game::content {
 
 namespace {
 
-// Reference screen of the overlay: 1920 by 1080 points, origin bottom left.
-constexpr float kScreenWidth = 1920.0f;
-constexpr float kScreenHeight = 1080.0f;
-
-// Ten seat colours that stay apart from each other and from white (bots) on
-// the dark arena, and two team colours.
-const char* const kSeatColors[kMaxSeats] = {"#FF4D4D", "#4DA6FF", "#FFD23F", "#5CE65C", "#FF8C1A",
-                                            "#B266FF", "#33E0E0", "#FF66C4", "#A3E635", "#C8A27A"};
-const char* const kTeamColors[2] = {"#FF6B4A", "#4AC8FF"};
-
-engine::Entity& OverlayText(engine::Runtime& rt, const char* name, engine::Vec2 at, float size, const std::string& text) {
-  engine::Entity& e = rt.CreateEntity(name);
-  e.transform().localPosition = engine::Vec3{at};
-  auto& label = e.AddComponent<engine::TextLabel>();
-  label.screenSpace = true;
-  label.fontSize = size;
-  label.text = text;
-  return e;
-}
-
 void BuildScoreLabels(engine::Runtime& rt) {
   for (int seat = 0; seat < kMaxSeats; ++seat) {
     const float x = 120.0f + seat * (kScreenWidth - 240.0f) / (kMaxSeats - 1);
@@ -117,6 +97,16 @@ void BuildMatchController(engine::Runtime& rt) {
 
 }  // namespace
 
+engine::Entity& OverlayText(engine::Runtime& rt, const char* name, engine::Vec2 at, float size, const std::string& text) {
+  engine::Entity& e = rt.CreateEntity(name);
+  e.transform().localPosition = engine::Vec3{at};
+  auto& label = e.AddComponent<engine::TextLabel>();
+  label.screenSpace = true;
+  label.fontSize = size;
+  label.text = text;
+  return e;
+}
+
 void BuildRegistries(engine::Runtime& runtime) {
   engine::Entity& settings = runtime.CreateEntity("PlayerCountManager");
   settings.AddComponent<PlayerCountManager>();
@@ -148,6 +138,7 @@ void RegisterLevels(engine::Runtime& runtime) {
       BuildMatchController(rt);
     });
   }
+  RegisterOnlineLevels(runtime);
 }
 
 }  // namespace game::content

@@ -110,6 +110,10 @@ class Client {
   double RoundTripSeconds() const { return clock.RoundTripSeconds(); }
   // Server events this client could not use (malformed or about unknown views).
   std::uint64_t DroppedEvents() const { return droppedEvents; }
+  // UDP payload of the current connection, ENet's headers and resends
+  // included; 0 without one.
+  std::uint64_t BytesSent() const;
+  std::uint64_t BytesReceived() const;
 
  private:
   enum class State { Disconnected, Connecting, Handshaking, Connected, Disconnecting };
