@@ -70,8 +70,24 @@ void RoomSession::Disconnect() {
 }
 
 bool RoomSession::IsConnected() const { return client_ && client_->IsConnected(); }
-bool RoomSession::JoinRandomRoom() { return client_ && client_->JoinRandomRoom(); }
-bool RoomSession::CreateRoom(std::uint32_t maxPlayers) { return client_ && client_->CreateRoom(maxPlayers); }
+bool RoomSession::JoinRandomRoom() {
+  if (!client_ || !client_->JoinRandomRoom()) return false;
+  MarkJoinRequest();
+  return true;
+}
+
+bool RoomSession::CreateRoom(std::uint32_t maxPlayers) {
+  if (!client_ || !client_->CreateRoom(maxPlayers)) return false;
+  MarkJoinRequest();
+  return true;
+}
+
+void RoomSession::MarkJoinRequest() {
+  // Stamps are whole milliseconds, so one more keeps a stamp of the join's
+  // own millisecond on the live side.
+  constexpr double kStampSeconds = 0.001;
+  joinedAtServerSeconds_ = client_->ServerTime() - client_->RoundTripSeconds() / 2.0 - kStampSeconds;
+}
 
 bool RoomSession::LeaveRoom(bool becomeInactive) {
   if (!client_ || !client_->LeaveRoom(becomeInactive)) return false;
@@ -255,9 +271,6 @@ void RoomSession::OnDisconnected(DisconnectCause cause) {
 }
 
 void RoomSession::OnJoinedRoom() {
-  // Calls the room kept from before this moment come first; half a round
-  // trip back from the clock now is the service's moment of the join.
-  joinedAtServerSeconds_ = client_->ServerTime() - client_->RoundTripSeconds() / 2.0;
   if (client_->IsMasterClient() && client_->Players().size() == 1) BindSceneViews();
   Notify([](NetworkBehaviour& b) { b.OnJoinedRoom(); });
 }

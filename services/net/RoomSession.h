@@ -157,8 +157,11 @@ class RoomSession : public engine::Component, private ClientListener {
   bool connecting_ = false;
   std::set<std::string, std::less<>> allowedTemplates_;
   std::unordered_map<ViewId, engine::Ref<NetworkView>> views_;
-  // Buffered calls stamped before this are the room's replay on joining.
+  // Calls stamped before this are the room's replay on joining: the moment
+  // the join was asked for, on the room's clock, less the clock's error, so
+  // that no call relayed after the join can pass for one.
   double joinedAtServerSeconds_ = 0.0;
+  void MarkJoinRequest();
 
   ActorNumber lastMasterRequest_ = kNoActor;
   double lastMasterRequestRealSeconds_ = -1.0;

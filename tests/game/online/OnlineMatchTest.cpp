@@ -7,8 +7,14 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/animation/Animator.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/TextLabel.h"
+#include "engine/ui/Button.h"
+#include "game/match/PlayerMovement.h"
+#include "game/online/NetworkLeaveRoom.h"
 #include "game/online/OnlineRig.h"
+#include "game/online/PlayerKillAreaOnline.h"
 #include "game/online/PlayerControlButtonOnline.h"
 #include "game/online/PlayerScoreTextOnline.h"
 
@@ -63,7 +69,184 @@ TEST(OnlineMatch, ALateJoinerSeesTheSameCharactersSeatsLivesAndScores) {
   EXPECT_EQ(a.Match()->livesLeft[0], 2);
   EXPECT_EQ(a.Match()->livesLeft[1], 3);
   EXPECT_EQ(a.Match()->playerScores[0], 3);
-  EXPECT_EQ(b.ErrorsContaining("refused"), 0u);
+  EXPECT_THAT(b.runtime.log().CapturedTexts(engine::LogLevel::Error), ::testing::IsEmpty());
+}
+
+// On the master client: a bot catches the character of a seat.
+void BotCatches(OnlineDevice& master, int victimSeat) {
+  engine::Runtime::Scope scope(master.runtime);
+  master.Bots().front()->KillOtherPlayer(victimSeat, true);
+}
+
+TEST(OnlineMatch, OnlyTheMasterClientDecidesCatchesAndEveryDevicePlaysThem) {
+  OnlineRig rig;
+  OnlineDevice& a = rig.JoinedDevice();
+  OnlineDevice& b = rig.JoinedDevice();
+  RawMember& watcher = rig.AddMember();
+  rig.Seconds(20.0f);
+
+  // Left to play, every catch comes from the master client.
+  ASSERT_GT(watcher.Count("RPCKillOtherPlayer"), 0u);
+  for (const RawMember::Call& call : watcher.calls) {
+    if (call.name == "RPCKillOtherPlayer") {
+      EXPECT_EQ(call.sender, a.Session().LocalActor());
+    }
+  }
+  rig.Seconds(2.0f);
+  EXPECT_EQ(b.Match()->livesLeft, a.Match()->livesLeft);
+
+  // A catching area touching a character on the other device starts nothing.
+  a.catchesOff = true;
+  b.catchesOff = true;
+  rig.Seconds(2.0f);
+  const size_t catches = watcher.Count("RPCKillOtherPlayer");
+  PlayerMovementOnline* mine = b.Own();
+  for (PlayerMovementOnline* bot : b.Bots()) {
+    if (!bot->isFree || bot->isDead) continue;
+    engine::Runtime::Scope scope(b.runtime);
+    auto* area = mine->myKillArea->GetComponent<PlayerKillAreaOnline>();
+    area->OnTriggerEnter(*bot->entity().GetComponent<engine::CircleCollider>());
+    break;
+  }
+  rig.Seconds(1.0f);
+  EXPECT_EQ(watcher.Count("RPCKillOtherPlayer"), catches);
+  EXPECT_FALSE(mine->isHittingSomeone);
+}
+
+TEST(OnlineMatch, ACaughtHumanLosesALifeHidesAndComesBackAtASpawnPointOnEveryDevice) {
+  OnlineRig rig;
+  OnlineDevice& a = rig.JoinedDevice(true);
+  OnlineDevice& b = rig.JoinedDevice();
+  rig.Seconds(1.0f);
+  const int seat = b.Own()->playerID;
+  const net::ViewId view = b.Own()->View()->viewId;
+  const int lives = a.Match()->livesLeft[static_cast<size_t>(seat)];
+
+  BotCatches(a, seat);
+  ASSERT_TRUE(rig.StepUntil([&] { return a.ByView(view)->isDead && b.ByView(view)->isDead; }, 2.0f));
+  ASSERT_TRUE(rig.StepUntil([&] { return a.ByView(view)->IsHidden() && b.ByView(view)->IsHidden(); }, 2.0f));
+  EXPECT_EQ(a.Match()->livesLeft[static_cast<size_t>(seat)], lives - 1);
+  EXPECT_EQ(b.Match()->livesLeft[static_cast<size_t>(seat)], lives - 1);
+  EXPECT_FLOAT_EQ(b.ByView(view)->transform().Position().x, 100.0f);
+
+  ASSERT_TRUE(rig.StepUntil([&] { return !a.ByView(view)->IsHidden() && !b.ByView(view)->IsHidden(); }, 4.0f));
+  for (OnlineDevice* device : {&a, &b}) {
+    const PlayerMovementOnline* back = device->ByView(view);
+    EXPECT_TRUE(back->isFree);
+    EXPECT_FALSE(back->isDead);
+    EXPECT_FALSE(back->gravitySwitched);
+    EXPECT_FLOAT_EQ(back->currentSpeed, back->normalSpeed);
+    EXPECT_EQ(back->entity().Layer(), kRunningPlayerLayer);
+  }
+  // Both devices put it where the master client placed it.
+  EXPECT_LT(engine::Distance(a.ByView(view)->transform().Position(), b.ByView(view)->transform().Position()), 0.5f);
+  EXPECT_LT(std::abs(b.ByView(view)->transform().Position().x), 30.0f);
+}
+
+TEST(OnlineMatch, APlayerOutOfLivesSeesTheScoreThenCountsDownBackToTheMenu) {
+  OnlineRig rig;
+  // Every device gives a new character the lives its own scene says.
+  OnlineDevice& a = rig.AddDevice();
+  a.catchesOff = true;
+  a.Match()->maxLives = 1;
+  ASSERT_TRUE(rig.StepUntil([&] { return a.Own() != nullptr; }, 20.0f));
+  OnlineDevice& b = rig.AddDevice();
+  b.Match()->maxLives = 1;
+  ASSERT_TRUE(rig.StepUntil([&] { return b.Own() && b.Own()->playerID >= 0; }, 20.0f));
+  rig.Seconds(1.0f);
+  const int seat = b.Own()->playerID;
+  const net::ViewId view = b.Own()->View()->viewId;
+  ASSERT_EQ(b.Match()->livesLeft[static_cast<size_t>(seat)], 1);
+
+  BotCatches(a, seat);
+  engine::Entity* endText = b.runtime.FindByName("EndscoreText");
+  ASSERT_TRUE(rig.StepUntil([&] { return !endText->GetComponent<engine::TextLabel>()->text.empty(); }, 5.0f));
+  EXPECT_EQ(endText->GetComponent<engine::TextLabel>()->text, "You scored 0 points!");
+  EXPECT_TRUE(b.runtime.FindWithTag("EndscorePanel").front()->GetComponent<engine::Animator>()->GetBool("isOpen"));
+  EXPECT_FALSE(b.runtime.FindFirst<PlayerControlButtonOnline>()->myButton->interactable);
+  // The other device keeps the character hidden and shows no end screen.
+  EXPECT_TRUE(a.ByView(view)->IsHidden());
+  EXPECT_TRUE(a.runtime.FindByName("EndscoreText")->GetComponent<engine::TextLabel>()->text.empty());
+
+  std::set<std::string> shown;
+  engine::TextLabel* countdown = b.runtime.FindByName("ReturnToMenuText")->GetComponent<engine::TextLabel>();
+  const std::string firstScene = b.runtime.SceneNames().front();
+  ASSERT_TRUE(rig.StepUntil(
+      [&] {
+        if (b.runtime.ActiveSceneName() == firstScene) return true;
+        shown.insert(countdown->text);
+        return false;
+      },
+      11.0f));
+  EXPECT_THAT(shown, ::testing::IsSupersetOf({"Back to menu in 9", "Back to menu in 5", "Back to menu in 1",
+                                              "Back to menu in 0"}));
+  EXPECT_FALSE(b.Session().IsConnected());
+  ASSERT_TRUE(rig.StepUntil([&] { return a.ByView(view) == nullptr; }, 2.0f));
+}
+
+TEST(OnlineMatch, WhenTheMasterLeavesTheNextDeviceTakesOverBotsAndBroadcasts) {
+  OnlineRig rig;
+  OnlineDevice& a = rig.JoinedDevice();
+  OnlineDevice& b = rig.JoinedDevice();
+  RawMember& watcher = rig.AddMember();
+  rig.Seconds(1.0f);
+  const std::vector<net::ViewId> bots = [&] {
+    std::vector<net::ViewId> ids;
+    for (PlayerMovementOnline* bot : a.Bots()) ids.push_back(bot->View()->viewId);
+    return ids;
+  }();
+  const net::ActorNumber next = b.Session().LocalActor();
+  {
+    engine::Runtime::Scope scope(a.runtime);
+    a.runtime.FindFirst<NetworkLeaveRoom>()->LeaveRoomAndLoadLevel();
+  }
+  ASSERT_TRUE(rig.StepUntil([&] { return b.Session().IsMasterClient(); }, 5.0f));
+  for (net::ViewId id : bots) {
+    // Bots belong to the room; only catches since may have removed some.
+    if (b.ByView(id)) {
+      EXPECT_TRUE(b.ByView(id)->IsBot());
+    }
+  }
+  watcher.calls.clear();
+  rig.Seconds(8.0f);
+  size_t positions = 0;
+  size_t switches = 0;
+  for (const RawMember::Call& call : watcher.calls) {
+    if (call.name == "UpdatePositionRoationScale") {
+      ++positions;
+      EXPECT_EQ(call.sender, next);
+    }
+    if (call.name == "RPCSwitchGravity" && !b.ByView(call.viewId)) continue;
+    if (call.name == "RPCSwitchGravity" && b.ByView(call.viewId)->IsBot()) {
+      ++switches;
+      EXPECT_EQ(call.sender, next);
+    }
+  }
+  EXPECT_GT(positions, 100u);
+  EXPECT_GT(switches, 0u);
+
+  // The new master refills a thin room with bots.
+  {
+    engine::Runtime::Scope scope(b.runtime);
+    std::vector<PlayerMovementOnline*> all = b.Bots();
+    for (size_t i = 3; i < all.size(); ++i) b.Session().Destroy(all[i]->entity());
+  }
+  rig.Round();
+  ASSERT_LE(b.Bots().size(), 3u);
+  const size_t thin = b.Bots().size();
+  ASSERT_TRUE(rig.StepUntil([&] { return b.Bots().size() > thin; }, 4.0f));
+}
+
+TEST(OnlineMatch, ASilentMasterClientIsReplacedByTheNextPlayer) {
+  OnlineRig rig;
+  OnlineDevice& a = rig.JoinedDevice();
+  OnlineDevice& b = rig.JoinedDevice();
+  rig.Seconds(1.0f);
+  a.paused = true;
+  ASSERT_TRUE(rig.StepUntil([&] { return b.Session().IsMasterClient(); }, 5.0f));
+  a.paused = false;
+  ASSERT_TRUE(rig.StepUntil([&] { return a.Session().MasterClient() == b.Session().LocalActor(); }, 2.0f));
+  EXPECT_FALSE(a.Session().IsMasterClient());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/content/Content.h"
 #include "game/online/BotMovement_Online.h"
 #include "game/online/DeathManagerOnline.h"
+#include "game/online/PlayerKillAreaOnline.h"
 #include "game/online/PlayerMovementOnline.h"
 #include "server/Server.h"
 #include "services/net/Client.h"
@@ -88,6 +89,9 @@ struct OnlineDevice {
 
   engine::Runtime runtime;
   bool paused = false;  // not stepped while set: its game and its link go silent
+  // Catching areas stay off here, so this device (as the master client)
+  // decides no catch of its own: catches start only where a test starts them.
+  bool catchesOff = false;
 };
 
 // A room member that is no copy of the game: it speaks the protocol
@@ -158,8 +162,9 @@ class OnlineRig {
     return *devices.back();
   }
   // A device that has joined the room with its character in place.
-  OnlineDevice& JoinedDevice() {
+  OnlineDevice& JoinedDevice(bool catchesOff = false) {
     OnlineDevice& device = AddDevice();
+    device.catchesOff = catchesOff;
     if (!StepUntil([&] { return device.Own() != nullptr && device.Own()->playerID >= 0; }, 20.0f)) {
       throw std::runtime_error("device did not get its character");
     }
@@ -186,7 +191,11 @@ class OnlineRig {
   void Round() {
     const auto start = std::chrono::steady_clock::now();
     for (auto& device : devices) {
-      if (!device->paused) device->runtime.Step(kFrameSeconds);
+      if (device->paused) continue;
+      if (device->catchesOff) {
+        for (PlayerKillAreaOnline* area : device->All<PlayerKillAreaOnline>()) area->SetEnabled(false);
+      }
+      device->runtime.Step(kFrameSeconds);
     }
     for (auto& member : members) member->client.Service();
     const auto due = start + std::chrono::duration<double>(kMinRoundRealSeconds);
