@@ -18,6 +18,7 @@
 #include "apps/common/WholeNumber.h"
 #include "game/content/Content.h"
 #include "game/content/HeadlessMatch.h"
+#include "game/content/OnlinePlay.h"
 #include "game/match/DeathManager.h"
 #include "game/match/PlayerControlButton.h"
 #include "game/match/PlayerCountManager.h"
@@ -46,7 +47,25 @@ int main(int argc, char** argv) {
   app.add_option("--players", players, "Human seats, 1 to 10 (pressed at random)")->check(CLI::Range(1, 10));
   app.add_option("--seed", seed, "Seed of the random source, 0 or more (default: the clock)")->check(apps::kWholeNumber);
   app.add_flag("--fast", fast, "Play as fast as the machine allows instead of in real time");
+  bool headless = false;
+  bool online = false;
+  game::content::HeadlessOnlineSetup onlineSetup;
+  app.add_flag("--headless", headless, "Play without a window");
+  app.add_flag("--online", online, "Play online in a room of the room service, pressing at random like a bot");
+  app.add_flag("--host", onlineSetup.online.host, "Online: start the room service in this process and announce it");
+  app.add_option("--server", onlineSetup.online.server, "Online: the gravitag-server to play on, HOST:PORT")
+      ->check([](const std::string& text) {
+        return game::content::ParseServerAddress(text) ? std::string() : std::string("expected HOST:PORT");
+      });
+  app.add_option("--online-seconds", onlineSetup.gameSeconds, "Online: stop after this much game time (0: play on)")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--report", onlineSetup.reportPath, "Online: write what this device sees as JSON lines to this file");
   CLI11_PARSE(app, argc, argv);
+  if (online) {
+    onlineSetup.seed = seed;
+    if (prefsPath) onlineSetup.prefsPath = *prefsPath;
+    return game::content::PlayHeadlessOnline(onlineSetup);
+  }
 
   engine::Runtime runtime;
   const std::filesystem::path logFile = engine::DefaultDataDirectory() / "gravitag.log";
