@@ -92,14 +92,17 @@ void DeathManagerOnline::RunBotCheck() {
   const int total = static_cast<int>(rt.FindAll<PlayerMovementOnline>().size());
   const int bots = static_cast<int>(rt.FindAll<BotMovement_Online>().size());
   const int humans = total - bots;
-  bool addBot = bots <= kFewBots && humans < kFewHumans;
-  if (!addBot) {
-    const int roll = rt.random().Range(0, 100);
-    addBot = humans <= kSomeHumans && bots <= kSomeBots && roll < kExtraBotPercent;
-  }
-  if (!addBot) return;
+  const int roll = RoomIsThin(humans, bots) ? -1 : rt.random().Range(0, 100);
+  if (!BotCheckAddsBot(humans, bots, roll)) return;
   SpawnNewCharacterForPlayer(decreasingBotID, 1, kBotSpawnDelaySeconds, false);
   decreasingBotID -= 1;
+}
+
+bool DeathManagerOnline::RoomIsThin(int humans, int bots) { return bots <= kFewBots && humans < kFewHumans; }
+
+bool DeathManagerOnline::BotCheckAddsBot(int humans, int bots, int roll) {
+  if (RoomIsThin(humans, bots)) return true;
+  return humans <= kSomeHumans && bots <= kSomeBots && roll >= 0 && roll < kExtraBotPercent;
 }
 
 void DeathManagerOnline::SpawnNewCharacterForPlayer(int playerIndex, int botIndex, float waitingTime,

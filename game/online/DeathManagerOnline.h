@@ -58,6 +58,11 @@ class DeathManagerOnline : public net::NetworkBehaviour {
   int GetPlayerScore(int playerID) const;
   void AddPlayerLife(int playerID, int amount);
   void UpdatePlayerScores();
+  // The master's bot check: whether a room of these many human and bot
+  // characters gets one more bot; roll is an integer in [0, 100), drawn
+  // only when the room is not thin already (pass -1 then).
+  static bool BotCheckAddsBot(int humans, int bots, int roll);
+  static bool RoomIsThin(int humans, int bots);
   void SpawnNewCharacterForPlayer(int playerIndex, int botIndex, float waitingTime, bool killedByBot);
   std::vector<engine::Entity*> GetFurthestSpawnpoints(int tryCount, float minDistanceFromPlayers);
   void EndGame();

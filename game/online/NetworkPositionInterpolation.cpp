@@ -85,9 +85,14 @@ net::Refusal NetworkPositionInterpolation::OnReadState(std::span<const net::Valu
 void NetworkPositionInterpolation::Update() {
   const net::NetworkView* view = myView_.get();
   const net::RoomSession* session = net::RoomSession::instance.get();
-  if (!view || view->IsMine() || !session || !session->InRoom() || m_TimestampCount == 0) return;
+  if (!view || view->IsMine() || !session || !session->InRoom()) return;
+  ShowAt(session->ServerTime(), runtime().time().DeltaTime());
+}
+
+void NetworkPositionInterpolation::ShowAt(double serverTimeSeconds, float dtSeconds) {
+  if (m_TimestampCount == 0) return;
   engine::Transform& t = transform();
-  const double showAt = session->ServerTime() - InterpolationDelay;
+  const double showAt = serverTimeSeconds - InterpolationDelay;
   if (m_BufferedState[0].timestamp > showAt) {
     int i = 0;
     while (i < m_TimestampCount && m_BufferedState[static_cast<size_t>(i)].timestamp > showAt) ++i;
@@ -100,7 +105,7 @@ void NetworkPositionInterpolation::Update() {
     t.localRotationDegrees = Slerp(older.rot, newer.rot, f).ZDegrees();
     return;
   }
-  const float step = std::min(runtime().time().DeltaTime() * kCatchUpPerSecond, 1.0f);
+  const float step = std::min(dtSeconds * kCatchUpPerSecond, 1.0f);
   t.localPosition = engine::Lerp(t.localPosition, m_BufferedState[0].pos, step);
   t.localRotationDegrees = m_BufferedState[0].rot.ZDegrees();
 }

@@ -36,6 +36,10 @@ class NetworkPositionInterpolation : public engine::Component, public net::State
   void OnWriteState(std::vector<net::Value>& values) override;
   net::Refusal OnReadState(std::span<const net::Value>& values, double serverTimeSeconds) override;
 
+  // Places the entity as it was InterpolationDelay before the room's clock
+  // read serverTimeSeconds; the frame lasted dtSeconds.
+  void ShowAt(double serverTimeSeconds, float dtSeconds);
+
   void Awake() override;
   void Update() override;
 

@@ -69,7 +69,8 @@ class NetworkView : public engine::Component {
     return Send(spec, actor, values);
   }
 
-  // The call being handled; meaningful only inside a receiving method.
+  // The call being handled inside a receiving method; outside one, a call
+  // of this device's own code.
   const RpcCall& CurrentCall() const { return currentCall_; }
 
   // For the room session.
@@ -90,7 +91,7 @@ class NetworkView : public engine::Component {
 
   std::vector<Handler> handlers_;  // a few per view, searched by name
   engine::Ref<RoomSession> session_;
-  RpcCall currentCall_;
+  RpcCall currentCall_{kNoActor, 0.0, false, true};
 };
 
 }  // namespace net
