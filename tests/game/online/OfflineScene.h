@@ -27,6 +27,8 @@ struct OfflineScene {
     runtime.LoadSceneNow(content::OnlineSceneName(content::kOnlineArena));
     runtime.FindFirst<RoomConnector>()->AutoConnect = false;
     match = DeathManagerOnline::instance.get();
+    // Past the scene's freeze at its start.
+    runtime.StepFrames(20, kFrameSeconds);
   }
 
   PlayerMovementOnline& Character(int seat, engine::Vec2 at = {}, bool bot = false) {
