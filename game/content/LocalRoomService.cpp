@@ -65,10 +65,8 @@ bool LocalRoomService::Host() {
     session.SetEndpoint(std::string(), 0);
     return false;
   }
-  std::string announceError;
-  if (!announcer_.Start(server_->Port(), announcePort, &announceError)) {
-    log.Error("the room service runs but cannot be announced: " + announceError);
-  }
+  announcing_ = false;
+  announceLatestRealSeconds_ = runtime().time().RealTime() + kAnnounceLatestSeconds;
   log.Info("hosting the room service on port " + std::to_string(server_->Port()));
   session.SetEndpoint(kLoopbackHost, server_->Port());
   return true;
@@ -95,6 +93,16 @@ void LocalRoomService::FindOrHost() {
 
 void LocalRoomService::Update() {
   const double now = runtime().time().RealTime();
+  if (server_ && !announcing_) {
+    const net::RoomSession* session = net::RoomSession::instance.get();
+    if ((session && session->InRoom()) || now >= announceLatestRealSeconds_) {
+      announcing_ = true;
+      std::string error;
+      if (!announcer_.Start(server_->Port(), announcePort, &error)) {
+        runtime().log().Error("the room service runs but cannot be announced: " + error);
+      }
+    }
+  }
   announcer_.Poll(now);
   if (!searching_) return;
   const std::vector<net::LanService> found = finder_.Poll();

@@ -25,6 +25,9 @@ class LocalRoomService : public engine::Component {
 
   // How long a search of the local network waits for an announcement.
   static constexpr double kSearchSeconds = 1.5;  // real time
+  // A hosted service is announced once this copy is in a room on it (so a
+  // copy that finds it finds a room to join), or after this long anyway.
+  static constexpr double kAnnounceLatestSeconds = 3.0;  // real time
   // The port a hosted service takes when it is free; any free one else.
   static constexpr std::uint16_t kDefaultHostPort = 7777;
 
@@ -55,6 +58,8 @@ class LocalRoomService : public engine::Component {
   net::LanFinder finder_;
   bool searching_ = false;
   double searchUntilRealSeconds_ = 0.0;
+  bool announcing_ = false;
+  double announceLatestRealSeconds_ = 0.0;
 };
 
 }  // namespace game::content

@@ -98,6 +98,10 @@ void PlayerMovementOnline::Start() {
 }
 
 void PlayerMovementOnline::FixedUpdate() {
+  if (removalDue_ && IsMaster()) {
+    net::RoomSession::instance->Destroy(entity());
+    return;
+  }
   const float stepSeconds = runtime().time().FixedDeltaTime();
   if (IsMaster() && sendSpeedUpdateT > 0.0f) {
     sendSpeedUpdateT -= stepSeconds;
@@ -375,6 +379,7 @@ void PlayerMovementOnline::DestroyPlayer() {
   if (!playerDeathParticles.empty()) rt.Instantiate(playerDeathParticles, transform().Position(), 0.0f);
   if (IsBot()) {
     // A bot belongs to the room: the master client removes it everywhere.
+    removalDue_ = true;
     if (IsMaster()) net::RoomSession::instance->Destroy(entity());
     return;
   }

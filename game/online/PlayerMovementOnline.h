@@ -110,6 +110,9 @@ class PlayerMovementOnline : public engine::Component {
   engine::Ref<net::NetworkView> myView_;
   bool playerIdApplied_ = false;
   bool hidden_ = false;
+  // A bot whose removal fell to a master client that has gone since: the
+  // next master removes it.
+  bool removalDue_ = false;
 };
 
 }  // namespace game

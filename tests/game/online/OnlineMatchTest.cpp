@@ -201,6 +201,7 @@ TEST(OnlineMatch, WhenTheMasterLeavesTheNextDeviceTakesOverBotsAndBroadcasts) {
     a.runtime.FindFirst<NetworkLeaveRoom>()->LeaveRoomAndLoadLevel();
   }
   ASSERT_TRUE(rig.StepUntil([&] { return b.Session().IsMasterClient(); }, 5.0f));
+  b.catchesOff = true;  // the bots stay, to be driven
   for (net::ViewId id : bots) {
     // Bots belong to the room; only catches since may have removed some.
     if (b.ByView(id)) {
@@ -216,8 +217,10 @@ TEST(OnlineMatch, WhenTheMasterLeavesTheNextDeviceTakesOverBotsAndBroadcasts) {
       ++positions;
       EXPECT_EQ(call.sender, next);
     }
-    if (call.name == "RPCSwitchGravity" && !b.ByView(call.viewId)) continue;
-    if (call.name == "RPCSwitchGravity" && b.ByView(call.viewId)->IsBot()) {
+    const bool onBot = std::any_of(watcher.views.begin(), watcher.views.end(), [&](const net::ViewInfo& v) {
+      return v.id == call.viewId && v.templateName == content::kOnlineBotTemplate;
+    });
+    if (call.name == "RPCSwitchGravity" && onBot) {
       ++switches;
       EXPECT_EQ(call.sender, next);
     }
@@ -237,6 +240,28 @@ TEST(OnlineMatch, WhenTheMasterLeavesTheNextDeviceTakesOverBotsAndBroadcasts) {
   ASSERT_TRUE(rig.StepUntil([&] { return b.Bots().size() > thin; }, 4.0f));
 }
 
+TEST(OnlineMatch, ABotCaughtJustBeforeTheMasterLeftIsRemovedByTheNextMaster) {
+  OnlineRig rig;
+  OnlineDevice& a = rig.JoinedDevice(true);
+  OnlineDevice& b = rig.JoinedDevice(true);
+  rig.Seconds(0.5f);
+  PlayerMovementOnline* victim = a.Bots().back();
+  const net::ViewId view = victim->View()->viewId;
+  BotCatches(a, victim->playerID);
+  ASSERT_TRUE(rig.StepUntil([&] { return b.ByView(view) && b.ByView(view)->isDead && a.ByView(view)->isDead; }, 2.0f));
+  // The master stalls, so its removal of the bot never comes, and then leaves.
+  a.paused = true;
+  rig.Seconds(1.2f);
+  ASSERT_NE(b.ByView(view), nullptr);
+  {
+    engine::Runtime::Scope scope(a.runtime);
+    a.runtime.FindFirst<NetworkLeaveRoom>()->LeaveRoomAndLoadLevel();
+  }
+  a.paused = false;
+  ASSERT_TRUE(rig.StepUntil([&] { return b.Session().IsMasterClient(); }, 5.0f));
+  EXPECT_TRUE(rig.StepUntil([&] { return b.ByView(view) == nullptr; }, 1.0f));
+}
+
 TEST(OnlineMatch, ASilentMasterClientIsReplacedByTheNextPlayer) {
   OnlineRig rig;
   OnlineDevice& a = rig.JoinedDevice();
@@ -244,6 +269,7 @@ TEST(OnlineMatch, ASilentMasterClientIsReplacedByTheNextPlayer) {
   rig.Seconds(1.0f);
   a.paused = true;
   ASSERT_TRUE(rig.StepUntil([&] { return b.Session().IsMasterClient(); }, 5.0f));
+  b.catchesOff = true;  // the bots stay, to be driven
   a.paused = false;
   ASSERT_TRUE(rig.StepUntil([&] { return a.Session().MasterClient() == b.Session().LocalActor(); }, 2.0f));
   EXPECT_FALSE(a.Session().IsMasterClient());

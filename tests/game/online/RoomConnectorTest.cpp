@@ -1,0 +1,36 @@
+#include "game/online/RoomConnector.h"
+
+#include <gtest/gtest.h>
+
+#include "game/online/OfflineScene.h"
+#include "game/online/OnlineRig.h"
+
+namespace game {
+namespace {
+
+TEST(RoomConnector, TheVersionNamesTheOnlineLevelsBuildIndex) {
+  OfflineScene scene;
+  const int index = scene.runtime.SceneIndex(content::OnlineSceneName(content::kOnlineArena));
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(scene.runtime.FindFirst<RoomConnector>()->VersionString(), "1." + std::to_string(index));
+}
+
+TEST(RoomConnector, AServiceThatNeverAnswersShowsTheNoConnectionPanel) {
+  std::uint16_t deadPort = 0;
+  {
+    OnlineRig gone;  // a port that was a room service a moment ago
+    deadPort = gone.Port();
+  }
+  OnlineRig rig;
+  OnlineDevice& device = rig.AddDevice();
+  device.Session().SetEndpoint("127.0.0.1", deadPort);
+  device.Session().clientSettings.connectTimeoutSeconds = 0.3;
+  ASSERT_TRUE(rig.StepUntil([&] { return device.runtime.FindByName(content::kNoConnectionTemplate) != nullptr; }, 10.0f));
+  EXPECT_EQ(device.ErrorsContaining("Cause: server did not answer"), 1u);
+  EXPECT_FALSE(device.Session().IsConnected());
+  rig.Seconds(2.0f);
+  EXPECT_EQ(device.runtime.FindWithTag("Player").size(), 0u);  // nothing retries by itself
+}
+
+}  // namespace
+}  // namespace game
