@@ -1,5 +1,7 @@
 #include "engine/Component.h"
 
+#include <algorithm>
+
 #include "engine/Entity.h"
 #include "engine/Runtime.h"
 
@@ -44,6 +46,18 @@ void Component::StopAllRoutines() {
     state->DestroyFrame();
   }
   routines_.clear();
+}
+
+void Component::KeepRoutine(std::shared_ptr<RoutineState> state) {
+  // A character starts routines all match long (catches, boosts, shields).
+  // Pruning whenever the list has doubled since the last pruning keeps it
+  // within twice the running routines, at a constant cost per start.
+  constexpr size_t kMinPruneLength = 8;
+  if (routines_.size() >= pruneRoutinesAt_) {
+    std::erase_if(routines_, [](const std::shared_ptr<RoutineState>& s) { return s->Finished(); });
+    pruneRoutinesAt_ = std::max(kMinPruneLength, 2 * routines_.size());
+  }
+  routines_.push_back(std::move(state));
 }
 
 size_t Component::RunningRoutineCount() const {

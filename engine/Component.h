@@ -64,6 +64,9 @@ class Component : public Object {
   friend class Entity;
   friend class Runtime;
 
+  // Keeps a started routine; drops the finished ones now and then.
+  void KeepRoutine(std::shared_ptr<RoutineState> state);
+
   Entity* entity_ = nullptr;   // the owner; outlives the component
   bool enabled_ = true;
   bool awoken_ = false;
@@ -72,6 +75,7 @@ class Component : public Object {
   bool hasUpdate_ = true;
   bool hasFixedUpdate_ = true;
   std::vector<std::shared_ptr<RoutineState>> routines_;
+  size_t pruneRoutinesAt_ = 8;  // list length that triggers the next pruning
 };
 
 }  // namespace engine

@@ -190,16 +190,23 @@ bool Runtime::HasTemplate(std::string_view name) const { return templates_.conta
 
 Entity* Runtime::Instantiate(std::string_view templateName, Vec3 position, float rotationDegrees) {
   Scope current(*this);
+  CreationBatch batch(*this);
+  Entity* root = Instantiate(templateName);
+  if (!root) return nullptr;
+  root->transform().SetPosition(position);
+  root->transform().SetRotationDegrees(rotationDegrees);
+  return root;
+}
+
+Entity* Runtime::Instantiate(std::string_view templateName) {
+  Scope current(*this);
   auto it = templates_.find(std::string(templateName));
   if (it == templates_.end()) {
     log_.Error("unknown template \"" + std::string(templateName) + "\"");
     return nullptr;
   }
   CreationBatch batch(*this);
-  Entity& root = it->second(*this);
-  root.transform().SetPosition(position);
-  root.transform().SetRotationDegrees(rotationDegrees);
-  return &root;
+  return &it->second(*this);
 }
 
 void Runtime::RegisterScene(std::string name, SceneBuilder builder) {
@@ -366,7 +373,7 @@ RoutineHandle Runtime::StartRoutine(Component& owner, Routine routine) {
   state->ownerLife = owner.Life();
   state->self = state;
   h.promise().state = state.get();
-  owner.routines_.push_back(state);
+  owner.KeepRoutine(state);
   routines_.push_back(state);
   ResumeRoutine(state);
   return RoutineHandle{state};

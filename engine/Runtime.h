@@ -86,6 +86,11 @@ class Runtime {
   // One frame whose duration is the real time since the previous one.
   void StepFromClock();
 
+  // A request to end the application (a quit button); the program's frame
+  // loop reads it and stops after the frame. Nothing here stops by itself.
+  void RequestQuit() { quitRequested_ = true; }
+  bool QuitRequested() const { return quitRequested_; }
+
   Entity& CreateEntity(std::string name);
   // Takes effect at once: no more engine calls, weak handles read empty.
   // Memory is freed at the end of the frame.
@@ -97,6 +102,9 @@ class Runtime {
   bool HasTemplate(std::string_view name) const;
   // The new root, or nullptr (with an error line) for an unknown template.
   Entity* Instantiate(std::string_view templateName, Vec3 position, float rotationDegrees = 0.0f);
+  // The same, keeping the placement the template's builder gave its root
+  // (an icon made to be put under a parent as it was authored).
+  Entity* Instantiate(std::string_view templateName);
 
   // Scenes keep their registration order as their build index.
   void RegisterScene(std::string name, SceneBuilder builder);
@@ -204,6 +212,7 @@ class Runtime {
 
   std::vector<Ref<Object>> instances_;  // by RuntimeInstance slot; never owning
 
+  bool quitRequested_ = false;
   bool clockStarted_ = false;
   std::chrono::steady_clock::time_point lastClock_;
 };

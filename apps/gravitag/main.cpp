@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
       nextPress[static_cast<size_t>(seat)] = runtime.time().GameTime() + runtime.random().Range(1.0f, 4.0f);
     }
     frame();
+    if (runtime.QuitRequested()) break;
     auto* stats = game::StatisticsManager::Instance.get();
     for (; stats && catchesShown < stats->statisticsList.size(); ++catchesShown) {
       const auto& entry = stats->statisticsList[catchesShown];

@@ -11,6 +11,11 @@ class Runtime;
 class SpriteRenderer;
 }  // namespace engine
 
+namespace game {
+class DeathManager;
+class StatisticsPanel;
+}  // namespace game
+
 namespace game::content {
 
 // Names of the templates and scenes the game registers.
@@ -19,6 +24,7 @@ inline constexpr const char* kSpawnTextTemplate = "PlayerSpawnText";
 inline constexpr const char* kPlusScoreTemplate = "PlusScoreText";
 inline constexpr const char* kHitParticlesTemplate = "PlayerHitParticles";
 inline constexpr const char* kDeathParticlesTemplate = "PlayerDeathParticles";
+inline constexpr const char* kMiniPlayerTemplate = "MiniPlayerIcon";
 
 // How every character runs and falls.
 inline constexpr float kCharacterRunSpeed = 5.0f;   // units per second
@@ -65,6 +71,12 @@ engine::Entity& BuildTestArena(engine::Runtime& runtime);
 std::vector<std::string> ArenaNames();
 // Builds the named arena; false when there is none of that name.
 bool BuildArena(engine::Runtime& runtime, const std::string& name);
+
+// The results panel's catch icon.
+void RegisterResultsTemplates(engine::Runtime& runtime);
+// The level's results panel, closed, opened by the match controller 1.5 s
+// after the end of the match; it offers to play the arena again or to quit.
+StatisticsPanel& BuildResultsPanel(engine::Runtime& runtime, DeathManager& match);
 
 // Registers every level scene ("Level_" + arena name), the online levels
 // after them, and the templates.

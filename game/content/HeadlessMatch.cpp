@@ -38,7 +38,7 @@ void Press(engine::Entity& entity) {
 
 bool InitialSpawnFinished(engine::Runtime& runtime) {
   const DeathManager* match = DeathManager::instance.get();
-  return match && match->totalPlayers > 0 && match->RunningRoutineCount() == 0 &&
+  return match && match->initialSpawnFinished && match->totalPlayers > 0 &&
          static_cast<int>(runtime.FindAll<PlayerMovement>().size()) >= match->totalPlayers;
 }
 

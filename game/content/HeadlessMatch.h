@@ -65,8 +65,7 @@ struct MatchReport {
 };
 
 // The level's initial spawn is over: every seat is on the field and the
-// match controller's start-up routines are done, so the ready control may be
-// pressed.
+// match controller has frozen time for the ready control.
 bool InitialSpawnFinished(engine::Runtime& runtime);
 // Presses the level's ready control, as a player would; false without one.
 bool PressReady(engine::Runtime& runtime);

@@ -87,12 +87,14 @@ void BuildReadyButton(engine::Runtime& rt) {
   });
 }
 
-void BuildMatchController(engine::Runtime& rt) {
+DeathManager& BuildMatchController(engine::Runtime& rt) {
   engine::Entity& e = rt.CreateEntity("DeathManager");
-  e.AddComponent<DeathManager>().playerTemplate = kPlayerTemplate;
+  auto& match = e.AddComponent<DeathManager>();
+  match.playerTemplate = kPlayerTemplate;
   // The clock label under the controller shows the last ten seconds.
   engine::Entity& clock = OverlayText(rt, "TimeLeftText", {kScreenWidth / 2, kScreenHeight - 130.0f}, 80.0f, "");
   clock.SetParent(&e);
+  return match;
 }
 
 }  // namespace
@@ -126,6 +128,7 @@ std::string LevelSceneName(const std::string& arenaName) { return "Level_" + are
 
 void RegisterLevels(engine::Runtime& runtime) {
   RegisterCharacterTemplates(runtime);
+  RegisterResultsTemplates(runtime);
   for (const std::string& arena : ArenaNames()) {
     runtime.RegisterScene(LevelSceneName(arena), [arena](engine::Runtime& rt) {
       SetUpLayers(rt);
@@ -135,7 +138,7 @@ void RegisterLevels(engine::Runtime& runtime) {
       BuildKillFeed(rt);
       BuildControlButtons(rt);
       BuildReadyButton(rt);
-      BuildMatchController(rt);
+      BuildResultsPanel(rt, BuildMatchController(rt));
     });
   }
   RegisterOnlineLevels(runtime);

@@ -92,6 +92,7 @@ engine::Routine DeathManager::WaitAndSpawnInitialPlayers() {
   rt.time().SetTimeScale(1.0f);
   co_await engine::EndOfFrame();
   rt.time().SetTimeScale(0.0f);
+  initialSpawnFinished = true;
 }
 
 engine::Routine DeathManager::WaitAndSpawnCharacter(int playerIndex, float waitingTime, bool newCharacterIsBot) {

@@ -33,6 +33,8 @@ class DeathManager : public engine::Component {
   std::vector<engine::Ref<engine::Entity>> spawnPositions;  // refreshed before every spawn
   bool gameHasEnded = false;
   bool spawnInitialPlayers = true;
+  // Every seat is on the field and time is frozen for the ready control.
+  bool initialSpawnFinished = false;
   engine::Ref<engine::Entity> gameOverPlaylist;
   engine::Ref<engine::Entity> restartButton;
   engine::Ref<engine::TextLabel> timeLeftText;

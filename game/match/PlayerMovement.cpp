@@ -179,7 +179,10 @@ void PlayerMovement::UnstuckPlayer() {
 
 void PlayerMovement::KillOtherPlayer(PlayerMovement& otherPlayer, bool killedByBot) {
   if (PlayerCountManager::instance && PlayerCountManager::instance->isTeamGame && teamID == otherPlayer.teamID) return;
-  StartRoutine(WaitAndKillOtherPlayer());
+  // An earlier catch of this character that was interrupted must not wake
+  // up later and complete this one before its time.
+  StopRoutine(catchRoutine_);
+  catchRoutine_ = StartRoutine(WaitAndKillOtherPlayer());
   playerToKill = otherPlayer;
   otherPlayer.InterruptPlayer();
   // A template without a catching area pulls the victim to the catcher itself.
@@ -196,31 +199,41 @@ engine::Routine PlayerMovement::WaitAndKillOtherPlayer() {
   isHittingSomeone = false;
   canMove = true;
   PlayerMovement* victim = playerToKill.get();
-  if (!victim) co_return;  // the victim left the arena before the catch completed
-  const int victimID = victim->playerID;
-  const int points = victim->entity().GetComponent<BotMovement>() ? kBotCatchPoints : kHumanCatchPoints;
+  playerToKill.Reset();
+  // A victim that left the arena or was let go meanwhile is no catch. One
+  // frozen by the end of the match still is: the catch scores, but the
+  // victim is not caught for good.
+  if (victim && !victim->isFree) {
+    const int victimID = victim->playerID;
+    const int points = victim->entity().GetComponent<BotMovement>() ? kBotCatchPoints : kHumanCatchPoints;
 
-  engine::Runtime& rt = runtime();
-  if (!plusScoreTextTemplate.empty()) {
-    if (engine::Entity* popup = rt.Instantiate(plusScoreTextTemplate, transform().Position(), transform().RotationDegrees())) {
-      if (engine::TextLabel* label = FirstLabel(*popup)) {
-        const PlayerColor* color = entity().GetComponent<PlayerColor>();
-        label->color = color ? color->myColor : engine::Color::White();
-        label->text = "+" + std::to_string(points);
+    engine::Runtime& rt = runtime();
+    if (!plusScoreTextTemplate.empty()) {
+      if (engine::Entity* popup = rt.Instantiate(plusScoreTextTemplate, transform().Position(), transform().RotationDegrees())) {
+        if (engine::TextLabel* label = FirstLabel(*popup)) {
+          const PlayerColor* color = entity().GetComponent<PlayerColor>();
+          label->color = color ? color->myColor : engine::Color::White();
+          label->text = "+" + std::to_string(points);
+        }
       }
+      if (StatisticsManager::Instance) StatisticsManager::Instance->IncreasePlayerScore(playerID, points);
     }
-    if (StatisticsManager::Instance) StatisticsManager::Instance->IncreasePlayerScore(playerID, points);
+    if (StatisticsManager* stats = StatisticsManager::Instance.get()) {
+      stats->AddListItem(playerID, victimID);
+      if (PlayerCountManager::instance && PlayerCountManager::instance->isTeamGame) stats->AddTeamScore(teamID, points);
+    }
+    if (KillFeedManager* feed = rt.FindFirst<KillFeedManager>()) feed->ShowKillFeed(playerID, victimID);
+    if (!victim->isDead) victim->CaughtForGood(*this);
   }
-  if (StatisticsManager* stats = StatisticsManager::Instance.get()) {
-    stats->AddListItem(playerID, victimID);
-    if (PlayerCountManager::instance && PlayerCountManager::instance->isTeamGame) stats->AddTeamScore(teamID, points);
-  }
-  if (KillFeedManager* feed = rt.FindFirst<KillFeedManager>()) feed->ShowKillFeed(playerID, victimID);
   if (!(DeathManager::instance && DeathManager::instance->gameHasEnded)) PlayState("Player_Run");
 }
 
 void PlayerMovement::InterruptPlayer() {
-  if (PlayerMovement* held = playerToKill.get()) held->LetPlayerFree();
+  if (isHittingSomeone) {
+    if (PlayerMovement* held = playerToKill.get()) held->LetPlayerFree();
+  }
+  StopRoutine(catchRoutine_);
+  playerToKill.Reset();
   isHittingSomeone = false;
 }
 
@@ -238,29 +251,39 @@ void PlayerMovement::KillThisPlayer(engine::Entity& killedByObject, bool killedB
   isFree = false;
   PlayState("Player_GetHit");
   MoveToLayer(kCaughtPlayerLayer);
-  StartRoutine(WaitAndKillThisPlayer(killedByObject, killedByBot));
+  // A character let free and caught again within one frame still has its
+  // earlier loop waiting; it must not pull towards the earlier catcher.
+  StopRoutine(caughtRoutine_);
+  caughtRoutine_ = StartRoutine(WaitAndKillThisPlayer(killedByObject, killedByBot));
 }
 
 engine::Routine PlayerMovement::WaitAndKillThisPlayer(engine::Ref<engine::Entity> killedByObject, bool /*killedByBot*/) {
+  engine::Ref<PlayerMovement> catcher = killedByObject ? killedByObject->GetComponentInParent<PlayerMovement>() : nullptr;
+  // What must stay true: a victim is held only while its catcher is
+  // catching it. The catcher ends the hold by completing the catch (which
+  // ends this loop), by being caught (which lets the victim free) or by
+  // leaving the arena (the victim escapes here).
+  auto held = [&] {
+    const PlayerMovement* by = catcher.get();
+    return killedByObject && by && by->isHittingSomeone && by->playerToKill == this && by->entity().ActiveInHierarchy();
+  };
   float t = 0.0f;
   while (true) {
-    if (t >= playerKillingTime) {
-      if (isFree || isDead) {
-        MoveToLayer(kRunningPlayerLayer);
-        co_return;
-      }
-      break;
-    }
     if (isFree) {
+      MoveToLayer(kRunningPlayerLayer);
+      co_return;
+    }
+    // Frozen by the end of the match while being caught: never caught for good.
+    if (isDead && t >= playerKillingTime) {
       MoveToLayer(kRunningPlayerLayer);
       co_return;
     }
     const float dt = runtime().time().DeltaTime();
     t += dt;
-    if (engine::Entity* area = killedByObject.get()) {
-      const engine::Vec3 gap = area->transform().Position() - transform().Position();
+    if (held()) {
+      const engine::Vec3 gap = killedByObject->transform().Position() - transform().Position();
       transform().TranslateWorld(engine::Vec3{gap.xy() * (2.0f * dt)});
-    } else {
+    } else if (!isDead) {
       // The catcher is gone: the victim runs on.
       canMove = true;
       isFree = true;
@@ -268,15 +291,15 @@ engine::Routine PlayerMovement::WaitAndKillThisPlayer(engine::Ref<engine::Entity
     }
     co_await engine::EndOfFrame();
   }
+}
 
-  // Caught for good.
+void PlayerMovement::CaughtForGood(const PlayerMovement& catcher) {
+  StopRoutine(caughtRoutine_);
   isDead = true;
   engine::Runtime& rt = runtime();
   if (DeathManager* match = DeathManager::instance.get()) match->SpawnNewCharacter(playerID, kRespawnDelaySeconds, isBot);
   StartRoutine(DestroyAfter(kRemovalDelaySeconds));
-  if (engine::Entity* area = killedByObject.get()) {
-    if (PlayerMovement* catcher = area->GetComponentInParent<PlayerMovement>()) gravitySwitched = catcher->gravitySwitched;
-  }
+  gravitySwitched = catcher.gravitySwitched;
   currentSpeed = 0.0f;
   canMove = true;
   if (!playerHitParticles.empty()) rt.Instantiate(playerHitParticles, transform().Position(), 0.0f);

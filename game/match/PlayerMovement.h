@@ -72,11 +72,18 @@ class PlayerMovement : public engine::Component {
   void CheckForStuckPlayer();
   void UnstuckPlayer();
 
+  // A catch is one moment: when the catcher's wait is over it scores and its
+  // victim is caught for good in the same call, or neither happens. A new
+  // catch ends the catcher's earlier catch routine.
   void KillOtherPlayer(PlayerMovement& otherPlayer, bool killedByBot);
   engine::Routine WaitAndKillOtherPlayer();
+  // Frees the victim of this character's catch in progress, if any, and
+  // forgets it (playerToKill is cleared).
   void InterruptPlayer();
   void LetPlayerFree();
   void KillThisPlayer(engine::Entity& killedByObject, bool killedByBot);
+  // The victim's side: pulled onto the catching area until its catcher
+  // completes the catch, lets it go or is removed.
   engine::Routine WaitAndKillThisPlayer(engine::Ref<engine::Entity> killedByObject, bool killedByBot);
   void AddSpeed(float value, float time);
   engine::Routine AddSpeedAndTakeAwayAgain(float value, float time);
@@ -93,9 +100,14 @@ class PlayerMovement : public engine::Component {
   void FixedUpdate() override;
 
  private:
+  // The victim's death, run by the catcher at the moment it scores.
+  void CaughtForGood(const PlayerMovement& catcher);
   engine::Routine DestroyAfter(float seconds);
   void PlayState(const char* stateName);
   void MoveToLayer(int layer);
+
+  engine::RoutineHandle catchRoutine_;   // this character's catch in progress
+  engine::RoutineHandle caughtRoutine_;  // this character being caught
 };
 
 }  // namespace game

@@ -20,9 +20,26 @@ int HexDigit(char c) {
 }
 
 int ToByte(float channel) {
+  // NaN fails every comparison, so it is caught first: converting it to an
+  // int is undefined.
+  if (std::isnan(channel)) return 0;
   const float clamped = channel < 0.0f ? 0.0f : (channel > 1.0f ? 1.0f : channel);
   // nearbyint rounds halves to the even neighbour in the default mode.
   return static_cast<int>(std::nearbyint(clamped * 255.0f));
+}
+
+// The colour picker hands over what it computed; a channel that is not a
+// number becomes 0 so that no NaN is kept, drawn or saved.
+engine::Color WithoutNaN(engine::Runtime& runtime, int index, engine::Color c) {
+  float* channels[] = {&c.r, &c.g, &c.b, &c.a};
+  bool replaced = false;
+  for (float* channel : channels) {
+    if (!std::isnan(*channel)) continue;
+    *channel = 0.0f;
+    replaced = true;
+  }
+  if (replaced) runtime.log().Error("colour for seat " + std::to_string(index) + " has a channel that is not a number; it becomes 0");
+  return c;
 }
 
 }  // namespace
@@ -57,6 +74,11 @@ std::optional<engine::Color> ParseHexColor(std::string_view text) {
     values[i] = static_cast<float>(value) / 255.0f;
   }
   return engine::Color{values[0], values[1], values[2], values[3]};
+}
+
+engine::Color PlayerColorAndWhiteForBots(int playerID) {
+  const ColorManager* colors = ColorManager::instance.get();
+  return colors ? colors->GetPlayerColorAndWhiteForBots(playerID) : engine::Color::White();
 }
 
 engine::Color ColorManager::GetPlayerColorAndWhiteForBots(int index) const {
@@ -96,12 +118,14 @@ void ColorManager::ResetColors() {
 }
 
 void ColorManager::ChangeColor(int index, engine::Color c) {
-  if (index >= 0 && index < static_cast<int>(playerColors.size())) playerColors[static_cast<size_t>(index)] = c;
+  if (index >= 0 && index < static_cast<int>(playerColors.size())) {
+    playerColors[static_cast<size_t>(index)] = WithoutNaN(runtime(), index, c);
+  }
 }
 
 void ColorManager::ChangeCustomizeColor(int index, engine::Color c) {
   if (index >= 0 && index < static_cast<int>(customizedColorsInProgress.size())) {
-    customizedColorsInProgress[static_cast<size_t>(index)] = c;
+    customizedColorsInProgress[static_cast<size_t>(index)] = WithoutNaN(runtime(), index, c);
   }
 }
 

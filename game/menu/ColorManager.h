@@ -18,6 +18,10 @@ std::string FormatHexColor(engine::Color color);
 // anything else.
 std::optional<engine::Color> ParseHexColor(std::string_view text);
 
+// The live registry's GetPlayerColorAndWhiteForBots, or white when there is
+// no registry (a scene built without the menu's).
+engine::Color PlayerColorAndWhiteForBots(int playerID);
+
 // The seat and team colours for the whole run. The first registry created
 // (the menu's) wins and survives scene loads; the colour customisation
 // screen edits a working copy until it applies or discards it.

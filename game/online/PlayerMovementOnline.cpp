@@ -241,7 +241,10 @@ void PlayerMovementOnline::KillOtherPlayer(int victimPlayerID, bool killedByBot)
 }
 
 net::Refusal PlayerMovementOnline::RPCKillOtherPlayer(int victimPlayerID, bool killedByBot) {
-  StartRoutine(WaitAndKillOtherPlayer());
+  // An earlier catch of this character that was interrupted must not wake
+  // up later and complete this one before its time.
+  StopRoutine(catchRoutine_);
+  catchRoutine_ = StartRoutine(WaitAndKillOtherPlayer());
   PlayerMovementOnline* victim = nullptr;
   for (PlayerMovementOnline* character : runtime().FindAll<PlayerMovementOnline>()) {
     // A seat shared by mistake never makes a character catch itself.
@@ -263,19 +266,22 @@ engine::Routine PlayerMovementOnline::WaitAndKillOtherPlayer() {
   if (!isFree || !isHittingSomeone) co_return;  // caught or interrupted meanwhile
   isHittingSomeone = false;
   canMove = true;
-  if (!plusScoreTextTemplate.empty()) {
-    engine::Runtime& rt = runtime();
-    engine::Entity* popup = rt.Instantiate(plusScoreTextTemplate, transform().Position(), transform().RotationDegrees());
-    engine::TextLabel* label = popup ? FirstLabel(*popup) : nullptr;
-    if (label) {
-      const PlayerColorOnline* color = entity().GetComponent<PlayerColorOnline>();
-      label->color = color ? color->myColor : engine::Color::White();
-    }
-    if (const PlayerMovementOnline* victim = playerToKill.get()) {
-      const int points = victim->IsBot() ? kBotCatchPoints : kHumanCatchPoints;
+  PlayerMovementOnline* victim = playerToKill.get();
+  playerToKill.Reset();
+  // A victim that left the room or was let go meanwhile is no catch.
+  if (victim && !victim->isFree) {
+    const int points = victim->IsBot() ? kBotCatchPoints : kHumanCatchPoints;
+    if (!plusScoreTextTemplate.empty()) {
+      engine::Entity* popup =
+          runtime().Instantiate(plusScoreTextTemplate, transform().Position(), transform().RotationDegrees());
+      if (engine::TextLabel* label = popup ? FirstLabel(*popup) : nullptr) {
+        const PlayerColorOnline* color = entity().GetComponent<PlayerColorOnline>();
+        label->color = color ? color->myColor : engine::Color::White();
+        label->text = "+" + std::to_string(points);
+      }
       if (DeathManagerOnline* match = DeathManagerOnline::instance.get()) match->RPCIncreasePlayerScore(playerID, points);
-      if (label) label->text = "+" + std::to_string(points);
     }
+    if (!victim->isDead) victim->CaughtForGood(*this);
   }
   PlayState("Player_Run");
 }
@@ -289,7 +295,11 @@ net::Refusal PlayerMovementOnline::RPCInterruptPlayer() {
   // catch, so by then the character is held here too.
   const net::NetworkView* view = myView_.get();
   if (view && !view->CurrentCall().local && isFree) return "an interruption of a character nobody holds";
-  if (PlayerMovementOnline* held = playerToKill.get()) held->LetPlayerFree();
+  if (isHittingSomeone) {
+    if (PlayerMovementOnline* held = playerToKill.get()) held->LetPlayerFree();
+  }
+  StopRoutine(catchRoutine_);
+  playerToKill.Reset();
   isHittingSomeone = false;
   return net::kAccepted;
 }
@@ -314,22 +324,40 @@ void PlayerMovementOnline::KillThisPlayer(engine::Entity& killedByObject, bool /
   isFree = false;
   PlayState("Player_GetHit");
   entity().SetLayer(kCaughtPlayerLayer);
-  StartRoutine(WaitAndKillThisPlayer(killedByObject));
+  // A character let free and caught again within one frame still has its
+  // earlier loop waiting; it must not pull towards the earlier catcher.
+  StopRoutine(caughtRoutine_);
+  caughtRoutine_ = StartRoutine(WaitAndKillThisPlayer(killedByObject));
 }
 
 engine::Routine PlayerMovementOnline::WaitAndKillThisPlayer(engine::Ref<engine::Entity> killedByObject) {
+  engine::Ref<PlayerMovementOnline> catcher =
+      killedByObject ? killedByObject->GetComponentInParent<PlayerMovementOnline>() : nullptr;
+  // What must stay true: a victim is held only while its catcher is
+  // catching it. The catcher ends the hold by completing the catch (which
+  // ends this loop), by being caught (which lets the victim free) or by
+  // leaving the room (the victim escapes here).
+  auto held = [&] {
+    const PlayerMovementOnline* by = catcher.get();
+    return killedByObject && by && by->isHittingSomeone && by->playerToKill == this && by->entity().ActiveInHierarchy();
+  };
   float t = 0.0f;
-  while (t < playerKillingTime) {
-    if (isFree) {  // let free
+  while (true) {
+    if (isFree) {
+      entity().SetLayer(kRunningPlayerLayer);
+      co_return;
+    }
+    // Stopped by the end of the match while being caught: never caught for good.
+    if (isDead && t >= playerKillingTime) {
       entity().SetLayer(kRunningPlayerLayer);
       co_return;
     }
     const float dt = runtime().time().DeltaTime();
     t += dt;
-    if (engine::Entity* area = killedByObject.get()) {
-      const engine::Vec3 gap = area->transform().Position() - transform().Position();
+    if (held()) {
+      const engine::Vec3 gap = killedByObject->transform().Position() - transform().Position();
       transform().TranslateWorld(engine::Vec3{gap.xy() * (dt * 2.0f)});
-    } else {
+    } else if (!isDead) {
       // The catcher is gone: the victim runs on.
       canMove = true;
       isFree = true;
@@ -337,23 +365,18 @@ engine::Routine PlayerMovementOnline::WaitAndKillThisPlayer(engine::Ref<engine::
     }
     co_await engine::EndOfFrame();
   }
-  if (isFree || isDead) {
-    entity().SetLayer(kRunningPlayerLayer);
-    co_return;
-  }
+}
 
-  // Caught for good; the character stays on the caught layer.
+void PlayerMovementOnline::CaughtForGood(const PlayerMovementOnline& catcher) {
+  StopRoutine(caughtRoutine_);
+  // The character stays on the caught layer.
   isDead = true;
   engine::Runtime& rt = runtime();
   if (DeathManagerOnline* match = DeathManagerOnline::instance.get(); match && !IsBot()) {
     match->DecreasePlayerLife(playerID);
   }
   StartRoutine(DestroyAfter(kRemovalDelaySeconds));
-  if (engine::Entity* area = killedByObject.get()) {
-    if (const PlayerMovementOnline* catcher = area->GetComponentInParent<PlayerMovementOnline>()) {
-      gravitySwitched = catcher->gravitySwitched;
-    }
-  }
+  gravitySwitched = catcher.gravitySwitched;
   currentSpeed = 0.0f;
   canMove = true;
   if (!playerHitParticles.empty()) {

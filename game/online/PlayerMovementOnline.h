@@ -75,15 +75,21 @@ class PlayerMovementOnline : public engine::Component {
   engine::Routine AddSpeedAndTakeAwayAgain(float value, float time);
   engine::Routine AddShieldTimeAndTakeAwayAgain(float time);
 
-  // Catching, death and respawn.
+  // Catching, death and respawn. A catch is one moment: when the catcher's
+  // wait is over it scores and its victim is caught for good in the same
+  // call, or neither happens. A new catch ends the catcher's earlier one.
   void KillOtherPlayer(int victimPlayerID, bool killedByBot);
   net::Refusal RPCKillOtherPlayer(int victimPlayerID, bool killedByBot);
   engine::Routine WaitAndKillOtherPlayer();
   void InterruptPlayer();
+  // Frees the victim of this character's catch in progress, if any, and
+  // forgets it (playerToKill is cleared).
   net::Refusal RPCInterruptPlayer();
   void LetPlayerFree();
   net::Refusal RPCLetPlayerFree();
   void KillThisPlayer(engine::Entity& killedByObject, bool killedByBot);
+  // The victim's side: pulled onto the catching area until its catcher
+  // completes the catch, lets it go or is removed.
   engine::Routine WaitAndKillThisPlayer(engine::Ref<engine::Entity> killedByObject);
   void DestroyPlayer();
   net::Refusal RPCKillPlayerTemporarily();
@@ -101,6 +107,8 @@ class PlayerMovementOnline : public engine::Component {
 
  private:
   void CalculateRotation();
+  // The victim's death, run by the catcher at the moment it scores.
+  void CaughtForGood(const PlayerMovementOnline& catcher);
   engine::Routine LockGravitySwitch();
   engine::Routine DestroyAfter(float seconds);
   void PlayState(const char* stateName);
@@ -113,6 +121,8 @@ class PlayerMovementOnline : public engine::Component {
   // A bot whose removal fell to a master client that has gone since: the
   // next master removes it.
   bool removalDue_ = false;
+  engine::RoutineHandle catchRoutine_;   // this character's catch in progress
+  engine::RoutineHandle caughtRoutine_;  // this character being caught
 };
 
 }  // namespace game

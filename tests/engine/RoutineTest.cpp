@@ -154,6 +154,31 @@ TEST_F(RoutineFixture, ARoutineMayDestroyItsOwnEntity) {
   EXPECT_EQ(runtime.EntityCount(), 0u);
 }
 
+// A character starts routines all match long; the book-keeping of the ones
+// that ended must not pile up on it. A handle's state stays readable only as
+// long as something keeps it, so the states still readable are the ones kept.
+TEST_F(RoutineFixture, AComponentDoesNotKeepItsFinishedRoutinesPilingUp) {
+  RoutineHandle longOne = host.StartRoutine(MarkAfter(host, 1000.0f));
+  std::vector<RoutineHandle> shortOnes;
+  int shortEnded = 0;
+  for (int frame = 0; frame < 2000; ++frame) {
+    shortOnes.push_back(host.StartRoutine([](int& ended) -> Routine {
+      co_await NextFrame();
+      ++ended;
+    }(shortEnded)));
+    runtime.Step(kFrame);
+  }
+  runtime.Step(kFrame);
+  EXPECT_EQ(shortEnded, 2000);
+  size_t kept = 0;
+  for (const RoutineHandle& h : shortOnes) kept += h.State() ? 1 : 0;
+  EXPECT_LE(kept, 16u) << "finished routines are dropped";
+  EXPECT_TRUE(longOne.IsRunning()) << "pruning leaves the running ones alone";
+  EXPECT_EQ(host.RunningRoutineCount(), 1u);
+  host.StopAllRoutines();
+  EXPECT_FALSE(longOne.IsRunning());
+}
+
 TEST_F(RoutineFixture, StartingOnAnInactiveEntityDoesNothing) {
   host.entity().SetActive(false);
   RoutineHandle h = host.StartRoutine(MarkAfter(host, 0.1f));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -350,6 +351,110 @@ TEST(Catching, ACatchCompletingAfterTheMatchEndedScoresButCostsNothing) {
   s.f.Seconds(2.0f);
   EXPECT_TRUE(body) << "not removed";
   EXPECT_EQ(s.f.CharactersOfSeat(1).size(), 1u) << "no new character";
+}
+
+// Catches started by hand, one after the other, among characters that
+// cannot touch each other: each runs on a row of its own through empty
+// space with its catching area switched off, so only the listed catches
+// happen. Every frame, a catch entered in the list and the death of its
+// victim must come together.
+TEST(Catching, ACatchIsOneMomentWhateverHappenedToTheCatcherBefore) {
+  struct Step {
+    double atSeconds;
+    int catcher;
+    int victim;
+  };
+  struct Done {
+    int catcher;
+    int victim;
+    double atSeconds;  // the catch's start plus the catch time
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<Done> catches;
+    std::vector<int> survivors;
+  };
+  // Seats 0 to 5 are A to F.
+  const Case cases[] = {
+      // A's first catch is interrupted and A gets free again; its first
+      // routine must not complete A's second catch at 0.8 s.
+      {"an interrupted catch does not complete the catcher's next one",
+       {{0.0, 0, 1}, {0.2, 2, 0}, {0.3, 3, 2}, {0.5, 0, 4}},
+       {{3, 2, 1.1}, {0, 4, 1.3}},
+       {0, 1, 3, 5}},
+      // A once held B; when A is caught again, B, held by E since, stays
+      // held by E.
+      {"catching a former catcher leaves its former victim to its new catcher",
+       {{0.0, 0, 1}, {0.1, 2, 0}, {0.2, 3, 2}, {0.3, 4, 1}, {0.4, 5, 0}},
+       {{3, 2, 1.0}, {4, 1, 1.1}, {5, 0, 1.2}},
+       {3, 4, 5}},
+      // B, rescued from A, catches A back: A's old hold on B must not cancel
+      // B's catch.
+      {"a rescued victim's revenge catch counts",
+       {{0.0, 0, 1}, {0.1, 2, 0}, {0.2, 3, 2}, {0.3, 1, 0}},
+       {{3, 2, 1.0}, {1, 0, 1.1}},
+       {1, 3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MatchFixture::Options options = WithController();
+    options.arena = false;
+    CatchScene s(options);
+    std::vector<PlayerMovement*> seats;
+    for (int seat = 0; seat < 6; ++seat) {
+      PlayerMovement& character = s.Add(seat, seat >= 4);
+      MatchFixture::LineUp(character, {-14.0f, -10.0f + 4.0f * static_cast<float>(seat)});
+      character.myKillArea->GetComponent<PlayerKillArea>()->SetEnabled(false);
+      seats.push_back(&character);
+    }
+    const double start = s.f.Now();
+    size_t nextStep = 0;
+    size_t entriesSeen = 0;
+    std::vector<bool> wasDead(seats.size(), false);
+    std::vector<Done> done;
+    const double until = c.catches.back().atSeconds + 0.1;
+    while (s.f.Now() - start < until - 1e-6) {
+      while (nextStep < c.steps.size() && s.f.Now() - start >= c.steps[nextStep].atSeconds - 1e-6) {
+        const Step& step = c.steps[nextStep++];
+        PlayerMovement& catcher = *seats[static_cast<size_t>(step.catcher)];
+        PlayerMovement& victim = *seats[static_cast<size_t>(step.victim)];
+        // What a touch of the catching area would require.
+        ASSERT_TRUE(catcher.isFree && !catcher.isHittingSomeone && !catcher.isDead) << "seat " << step.catcher;
+        ASSERT_TRUE(victim.isFree && !victim.isShielded) << "seat " << step.victim;
+        catcher.KillOtherPlayer(victim, catcher.isBot);
+      }
+      s.f.Frames(1);
+      const double now = s.f.Now() - start;
+      std::vector<int> newlyDead;
+      for (size_t seat = 0; seat < seats.size(); ++seat) {
+        if (seats[seat]->isDead && !wasDead[seat]) newlyDead.push_back(static_cast<int>(seat));
+        wasDead[seat] = seats[seat]->isDead;
+      }
+      std::vector<int> newlyCaught;
+      for (; entriesSeen < s.f.stats->statisticsList.size(); ++entriesSeen) {
+        const StatisticsEntry& entry = s.f.stats->statisticsList[entriesSeen];
+        newlyCaught.push_back(entry.victimID);
+        done.push_back({entry.killerID, entry.victimID, now});
+      }
+      std::sort(newlyCaught.begin(), newlyCaught.end());
+      EXPECT_EQ(newlyCaught, newlyDead) << "at " << now << " s: every catch with its death, in one frame";
+    }
+    ASSERT_EQ(done.size(), c.catches.size());
+    for (size_t i = 0; i < done.size(); ++i) {
+      EXPECT_EQ(done[i].catcher, c.catches[i].catcher) << "catch " << i;
+      EXPECT_EQ(done[i].victim, c.catches[i].victim) << "catch " << i;
+      EXPECT_NEAR(done[i].atSeconds, c.catches[i].atSeconds, MatchFixture::kFrameSeconds + 1e-6) << "catch " << i;
+    }
+    for (int seat : c.survivors) {
+      const PlayerMovement& survivor = *seats[static_cast<size_t>(seat)];
+      EXPECT_FALSE(survivor.isDead) << "seat " << seat;
+      EXPECT_TRUE(survivor.isFree) << "seat " << seat;
+      EXPECT_TRUE(survivor.canMove) << "seat " << seat;
+      EXPECT_EQ(survivor.entity().Layer(), kRunningPlayerLayer) << "seat " << seat;
+      EXPECT_FALSE(survivor.playerToKill) << "seat " << seat << " forgets whom it held";
+    }
+  }
 }
 
 TEST(Catching, SpeedBoostsStackAndWearOffInTurn) {

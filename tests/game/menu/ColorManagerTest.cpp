@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ const Color kTeam0{1.0f, 0.4f, 0.2f, 1.0f};
 const Color kTeam1{0.2f, 0.6f, 1.0f, 1.0f};
 const Color kRed{1.0f, 0.0f, 0.0f, 1.0f};
 const Color kGreen{0.0f, 1.0f, 0.0f, 1.0f};
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 std::string Key(int seat) { return "ColorPlayer" + std::to_string(seat); }
 
@@ -112,6 +114,8 @@ TEST(ColorManager, WritesEightUpperCaseDigitsRoundingHalvesToEven) {
       {{0.0f, 0.0f, 0.0f, 0.0f}, "#00000000"},
       {{half(127), half(126), half(0), half(1)}, "#807E0002"},   // 127.5 -> 128, 126.5 -> 126, 0.5 -> 0, 1.5 -> 2
       {{half(254), 1.0f, 171.0f / 255.0f, 0.25f}, "#FEFFAB40"},  // 0.25 * 255 = 63.75 -> 64
+      {{-0.5f, 2.0f, 0.0f, 1.0f}, "#00FF00FF"},                   // clamped
+      {{kNaN, 1.0f, kNaN, kNaN}, "#00FF0000"},                    // not a number: 0
   };
   for (const Case& c : cases) EXPECT_EQ(FormatHexColor(c.color), c.text);
 }
@@ -216,6 +220,20 @@ TEST(ColorManager, WorkingCopyChangesNothingUntilAppliedAndOnlySavingWrites) {
 
   EXPECT_EQ(c.GetCustomizeColor(-1), Color::White());
   EXPECT_EQ(c.GetCustomizeColor(10), Color::White());
+}
+
+TEST(ColorManager, AChannelThatIsNotANumberIsKeptAsZeroWithAnErrorLine) {
+  ColorScene scene;
+  ColorManager& c = *scene.colors;
+  c.ChangeCustomizeColor(4, {kNaN, 0.5f, 1.0f, 1.0f});
+  EXPECT_EQ(c.GetCustomizeColor(4), (Color{0.0f, 0.5f, 1.0f, 1.0f}));
+  c.ChangeColor(5, {1.0f, 1.0f, 1.0f, kNaN});
+  EXPECT_EQ(c.GetPlayerColor(5), (Color{1.0f, 1.0f, 1.0f, 0.0f}));
+  c.SavePlayerColors();
+  EXPECT_EQ(scene.runtime.preferences().GetString(Key(5), ""), "#FFFFFF00");
+  EXPECT_EQ(scene.runtime.log().CapturedTexts(engine::LogLevel::Error),
+            (std::vector<std::string>{"colour for seat 4 has a channel that is not a number; it becomes 0",
+                                      "colour for seat 5 has a channel that is not a number; it becomes 0"}));
 }
 
 TEST(ColorManager, FirstRegistryWinsAndSurvivesASceneLoad) {

@@ -143,6 +143,40 @@ TEST(OnlineMatch, ACaughtHumanLosesALifeHidesAndComesBackAtASpawnPointOnEveryDev
   EXPECT_LT(std::abs(b.ByView(view)->transform().Position().x), 30.0f);
 }
 
+TEST(OnlineMatch, ACatcherCaughtDuringItsCatchLosesItAndItsVictimRunsOnEverywhere) {
+  OnlineRig rig;
+  OnlineDevice& a = rig.JoinedDevice(true);
+  OnlineDevice& b = rig.JoinedDevice(true);
+  rig.Seconds(1.0f);
+  const std::vector<PlayerMovementOnline*> bots = a.Bots();
+  ASSERT_GE(bots.size(), 2u);
+  PlayerMovementOnline& catcher = *b.Own();  // a human, so a completed catch would score
+  const net::ViewId victim = bots[0]->View()->viewId;
+  const int victimSeat = bots[0]->playerID;
+  const int seat = catcher.playerID;
+  const int lives = a.Match()->livesLeft[static_cast<size_t>(seat)];
+  {
+    engine::Runtime::Scope scope(a.runtime);
+    a.ByView(catcher.View()->viewId)->KillOtherPlayer(victimSeat, false);
+  }
+  ASSERT_TRUE(rig.StepUntil([&] { return !b.ByView(victim)->isFree; }, 1.0f));
+  rig.Seconds(0.3f);
+  {
+    engine::Runtime::Scope scope(a.runtime);
+    bots[1]->KillOtherPlayer(seat, true);
+  }
+  rig.Seconds(2.0f);
+  for (OnlineDevice* device : {&a, &b}) {
+    const PlayerMovementOnline* rescued = device->ByView(victim);
+    ASSERT_NE(rescued, nullptr);
+    EXPECT_TRUE(rescued->isFree);
+    EXPECT_FALSE(rescued->isDead);
+    EXPECT_EQ(rescued->entity().Layer(), kRunningPlayerLayer);
+    EXPECT_EQ(device->Match()->playerScores[static_cast<size_t>(seat)], 0);
+    EXPECT_EQ(device->Match()->livesLeft[static_cast<size_t>(seat)], lives - 1);
+  }
+}
+
 TEST(OnlineMatch, APlayerOutOfLivesSeesTheScoreThenCountsDownBackToTheMenu) {
   OnlineRig rig;
   // Every device gives a new character the lives its own scene says.
