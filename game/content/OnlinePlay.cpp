@@ -18,6 +18,7 @@
 #include "game/online/DeathManagerOnline.h"
 #include "game/online/PlayerControlButtonOnline.h"
 #include "game/online/PlayerMovementOnline.h"
+#include "game/online/ReturnToMenuText.h"
 #include "services/net/NetworkView.h"
 #include "services/net/RoomSession.h"
 
@@ -127,8 +128,16 @@ int PlayHeadlessOnline(const HeadlessOnlineSetup& setup) {
     const bool online = runtime.ActiveSceneName() == onlineScene;
 
     if (windDownAsked && !windingDown) {
+      // The match ends here and this device stays in the room to be compared,
+      // out of lives or not.
       windingDown = true;
       if (DeathManagerOnline* match = DeathManagerOnline::instance.get(); match && online) match->EndGame();
+    }
+    if (windingDown && online) {
+      if (ReturnToMenuText* countdown = runtime.FindFirst<ReturnToMenuText>()) {
+        countdown->countdownStarted = true;
+        countdown->StopAllRoutines();
+      }
     }
     if (online && !windingDown && now >= nextPress) {
       if (PlayerControlButtonOnline* button = runtime.FindFirst<PlayerControlButtonOnline>()) {

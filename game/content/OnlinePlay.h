@@ -41,7 +41,8 @@ struct HeadlessOnlineSetup {
 // Plays online without a window, in real time, pressing this device's
 // button at random like a bot, and goes online again after each return to
 // the menu. SIGUSR1 ends the match here and stops pressing and going back
-// online; SIGINT or SIGTERM ends the run. Returns the process exit code.
+// online, and keeps the device in its room; SIGINT or SIGTERM ends the run.
+// Returns the process exit code.
 int PlayHeadlessOnline(const HeadlessOnlineSetup& setup);
 
 }  // namespace game::content

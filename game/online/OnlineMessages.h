@@ -19,7 +19,7 @@ inline constexpr net::RpcSpec kUpdatePositionRoationScale{"UpdatePositionRoation
                                                      net::RpcSender::MasterClient};
 inline constexpr net::RpcSpec kRPCKillOtherPlayer{"RPCKillOtherPlayer", net::RpcTarget::AllViaServer, net::RpcSender::MasterClient};
 // Every device sends it during a catch; a receiver acts on another device's
-// only while the character is held.
+// only while the character is held, and lets it pass unused otherwise.
 inline constexpr net::RpcSpec kRPCInterruptPlayer{"RPCInterruptPlayer", net::RpcTarget::All, net::RpcSender::Anyone};
 inline constexpr net::RpcSpec kRPCLetPlayerFree{"RPCLetPlayerFree", net::RpcTarget::All, net::RpcSender::MasterClient};
 // Every device sends it a second after a human's death; a receiver acts on a

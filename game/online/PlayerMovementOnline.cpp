@@ -39,6 +39,8 @@ constexpr float kRemovalDelaySeconds = 1.0f;
 constexpr float kHiddenSeconds = 1.9f;
 constexpr float kRespawnSettleSeconds = 0.1f;
 constexpr float kSpawnClearanceUnits = 15.0f;
+// A decided catch that has not come back by then is given up waiting for.
+constexpr double kCatchDecisionWaitSeconds = 2.0;
 constexpr int kBotCatchPoints = 1;
 constexpr int kHumanCatchPoints = 3;
 const engine::Vec3 kHiddenPosition{100.0f, 0.0f, 0.0f};
@@ -103,9 +105,13 @@ void PlayerMovementOnline::FixedUpdate() {
     return;
   }
   const float stepSeconds = runtime().time().FixedDeltaTime();
+  const double now = runtime().time().GameTime();
+  if (catchDecidedAt_ >= 0.0 && now - catchDecidedAt_ > kCatchDecisionWaitSeconds) catchDecidedAt_ = -1.0;
   if (IsMaster() && sendSpeedUpdateT > 0.0f) {
     sendSpeedUpdateT -= stepSeconds;
-    if (sendSpeedUpdateT <= kBroadcastSlackSeconds) {
+    if (sendSpeedUpdateT <= kBroadcastSlackSeconds && catchDecidedAt_ >= 0.0) {
+      sendSpeedUpdateT = kBroadcastSlackSeconds;  // sent as soon as the catch has come back
+    } else if (sendSpeedUpdateT <= kBroadcastSlackSeconds) {
       sendSpeedUpdateT = kSpeedUpdateSeconds;
       if (net::NetworkView* view = myView_.get()) {
         view->Rpc(kRPCSendSpeedUpdate, currentSpeed, gravitySwitched, isFree, canMove, isDead);
@@ -237,7 +243,13 @@ engine::Routine PlayerMovementOnline::AddShieldTimeAndTakeAwayAgain(float time) 
 }
 
 void PlayerMovementOnline::KillOtherPlayer(int victimPlayerID, bool killedByBot) {
-  if (net::NetworkView* view = myView_.get()) view->Rpc(kRPCKillOtherPlayer, victimPlayerID, killedByBot);
+  net::NetworkView* view = myView_.get();
+  if (!view || !view->Rpc(kRPCKillOtherPlayer, victimPlayerID, killedByBot)) return;
+  const double now = runtime().time().GameTime();
+  catchDecidedAt_ = now;
+  for (PlayerMovementOnline* character : runtime().FindAll<PlayerMovementOnline>()) {
+    if (character->playerID == victimPlayerID && character != this) character->catchDecidedAt_ = now;
+  }
 }
 
 net::Refusal PlayerMovementOnline::RPCKillOtherPlayer(int victimPlayerID, bool killedByBot) {
@@ -245,10 +257,14 @@ net::Refusal PlayerMovementOnline::RPCKillOtherPlayer(int victimPlayerID, bool k
   // up later and complete this one before its time.
   StopRoutine(catchRoutine_);
   catchRoutine_ = StartRoutine(WaitAndKillOtherPlayer());
+  catchDecidedAt_ = -1.0;
   PlayerMovementOnline* victim = nullptr;
   for (PlayerMovementOnline* character : runtime().FindAll<PlayerMovementOnline>()) {
     // A seat shared by mistake never makes a character catch itself.
-    if (character->playerID == victimPlayerID && character != this) victim = character;
+    if (character->playerID == victimPlayerID && character != this) {
+      victim = character;
+      character->catchDecidedAt_ = -1.0;
+    }
   }
   if (victim) {
     playerToKill = victim;
@@ -292,9 +308,11 @@ void PlayerMovementOnline::InterruptPlayer() {
 
 net::Refusal PlayerMovementOnline::RPCInterruptPlayer() {
   // Another device interrupts a character only after it has played the same
-  // catch, so by then the character is held here too.
+  // catch, so the character is held here too, unless it has been let go
+  // again since: then the interruption is late, and it must not end a catch
+  // the character has started meanwhile.
   const net::NetworkView* view = myView_.get();
-  if (view && !view->CurrentCall().local && isFree) return "an interruption of a character nobody holds";
+  if (view && !view->CurrentCall().local && isFree) return net::kAccepted;
   if (isHittingSomeone) {
     if (PlayerMovementOnline* held = playerToKill.get()) held->LetPlayerFree();
   }
@@ -413,7 +431,13 @@ net::Refusal PlayerMovementOnline::RPCKillPlayerTemporarily() {
   // Every device sends this a second after it saw the death; a device that
   // joined later gets it from the room's buffer and hides the character too.
   const net::NetworkView* view = myView_.get();
-  if (view && !view->CurrentCall().replayed && !isDead && !hidden_) return "a character that was not caught";
+  const bool replayed = view && view->CurrentCall().replayed;
+  if (!replayed && !isDead && !hidden_) return "a character that was not caught";
+  // From the room's buffer, the death of a character whose seat still has
+  // lives is long over: it has come back since, and hiding it again would
+  // leave this device two seconds behind everyone else.
+  const DeathManagerOnline* match = DeathManagerOnline::instance.get();
+  if (replayed && match && match->GetPlayerLives(playerID) > 0) return net::kAccepted;
   StartRoutine(KillWaitAndRespawn());
   return net::kAccepted;
 }

@@ -121,6 +121,11 @@ class PlayerMovementOnline : public engine::Component {
   // A bot whose removal fell to a master client that has gone since: the
   // next master removes it.
   bool removalDue_ = false;
+  // On the master client, from its decision of a catch about this character
+  // until that decision comes back from the service: its state broadcast
+  // waits meanwhile, since it would still tell the others the state from
+  // before the catch, after the catch.
+  double catchDecidedAt_ = -1.0;  // game seconds; below 0 when none is on its way
   engine::RoutineHandle catchRoutine_;   // this character's catch in progress
   engine::RoutineHandle caughtRoutine_;  // this character being caught
 };

@@ -90,7 +90,8 @@ TEST_F(ForgedRoom, CallsOnlyTheMasterOrTheControllerMaySendChangeNothing) {
   Send(aCharacter, "RPCLetPlayerFree", RpcTarget::All, {});
   Send(aCharacter, "RPCSwitchGravity", RpcTarget::AllBuffered, {});
   Send(aCharacter, "ApplyPlayerID", RpcTarget::AllBuffered, {std::int32_t{7}});
-  // Calls every device sends, refused when what they say did not happen.
+  // Calls every device sends, refused (or, for an interruption, left
+  // unused) when what they say did not happen.
   Send(match, "RPCRefreshPlayerLives", RpcTarget::AllBuffered, {seat});
   Send(aCharacter, "RPCKillPlayerTemporarily", RpcTarget::AllBufferedViaServer, {});
   Send(aCharacter, "RPCInterruptPlayer", RpcTarget::All, {});
@@ -105,7 +106,7 @@ TEST_F(ForgedRoom, CallsOnlyTheMasterOrTheControllerMaySendChangeNothing) {
   for (OnlineDevice* device : {a, b}) {
     EXPECT_GT(engine::Distance(device->ByView(aCharacter)->transform().Position(), engine::Vec3{-17.0f, 9.0f, 0.0f}),
               0.5f);
-    EXPECT_GE(device->Session().RefusedMessages(), 15u);
+    EXPECT_GE(device->Session().RefusedMessages(), 14u);
     EXPECT_GE(device->Session().RefusedMessages("RPCKillOtherPlayer"), 2u);
     EXPECT_GE(device->ErrorsContaining("from player " + std::to_string(forger->client.LocalActorNumber())), 10u);
   }

@@ -72,10 +72,11 @@ TEST(OnlineMatch, ALateJoinerSeesTheSameCharactersSeatsLivesAndScores) {
   EXPECT_THAT(b.runtime.log().CapturedTexts(engine::LogLevel::Error), ::testing::IsEmpty());
 }
 
-// On the master client: a bot catches the character of a seat.
-void BotCatches(OnlineDevice& master, int victimSeat) {
+// On the master client: a bot (the first one, or another) catches the
+// character of a seat.
+void BotCatches(OnlineDevice& master, int victimSeat, size_t bot = 0) {
   engine::Runtime::Scope scope(master.runtime);
-  master.Bots().front()->KillOtherPlayer(victimSeat, true);
+  master.Bots().at(bot)->KillOtherPlayer(victimSeat, true);
 }
 
 TEST(OnlineMatch, OnlyTheMasterClientDecidesCatchesAndEveryDevicePlaysThem) {
@@ -175,6 +176,65 @@ TEST(OnlineMatch, ACatcherCaughtDuringItsCatchLosesItAndItsVictimRunsOnEverywher
     EXPECT_EQ(device->Match()->playerScores[static_cast<size_t>(seat)], 0);
     EXPECT_EQ(device->Match()->livesLeft[static_cast<size_t>(seat)], lives - 1);
   }
+}
+
+TEST(OnlineMatch, TheMastersStateBroadcastNeverContradictsACatchItHasJustDecided) {
+  OnlineRig rig;
+  OnlineDevice& a = rig.JoinedDevice(true);
+  OnlineDevice& b = rig.JoinedDevice(true);
+  RawMember& watcher = rig.AddMember();
+  rig.Seconds(0.5f);
+  PlayerMovementOnline& victim = *a.ByView(b.Own()->View()->viewId);
+  const net::ViewId view = victim.View()->viewId;
+  watcher.calls.clear();
+  victim.sendSpeedUpdateT = 0.01f;  // due in the very next physics step
+  BotCatches(a, victim.playerID);
+  rig.Seconds(1.5f);
+  const RawMember::Call* first = nullptr;
+  for (const RawMember::Call& call : watcher.calls) {
+    if (call.viewId == view && call.name == "RPCSendSpeedUpdate") {
+      first = &call;
+      break;
+    }
+  }
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(std::get<bool>(first->args[2]));  // held, as the catch says
+  EXPECT_TRUE(b.ByView(view)->isDead);
+}
+
+TEST(OnlineMatch, AJoinerHidesACharacterOutOfLivesButNotOneThatCameBack) {
+  OnlineRig rig;
+  OnlineDevice& a = rig.AddDevice();
+  a.catchesOff = true;
+  a.Match()->maxLives = 2;
+  ASSERT_TRUE(rig.StepUntil([&] { return a.Own() != nullptr; }, 20.0f));
+  OnlineDevice& b = rig.AddDevice();
+  b.Match()->maxLives = 2;
+  ASSERT_TRUE(rig.StepUntil([&] { return b.Own() && b.Own()->playerID >= 0; }, 20.0f));
+  rig.Seconds(0.5f);
+  const net::ViewId back = a.Own()->View()->viewId;
+  const net::ViewId out = b.Own()->View()->viewId;
+  BotCatches(a, a.Own()->playerID, 0);  // one life left: it comes back
+  BotCatches(a, b.Own()->playerID, 1);
+  ASSERT_TRUE(rig.StepUntil([&] { return a.ByView(back)->IsHidden(); }, 3.0f));
+  ASSERT_TRUE(rig.StepUntil([&] { return !a.ByView(back)->IsHidden(); }, 3.0f));
+  // Out of lives: caught once more.
+  BotCatches(a, b.Own()->playerID, 2);
+  ASSERT_TRUE(rig.StepUntil([&] { return a.Match()->GetPlayerLives(b.Own()->playerID) == 0 && a.ByView(out)->IsHidden(); },
+                            4.0f));
+
+  OnlineDevice& c = rig.AddDevice();
+  c.Match()->maxLives = 2;
+  ASSERT_TRUE(rig.StepUntil([&] { return c.ByView(back) && c.ByView(out); }, 10.0f));
+  bool hidBack = false;
+  rig.StepUntil(
+      [&] {
+        hidBack = hidBack || c.ByView(back)->IsHidden();
+        return false;
+      },
+      2.5f);
+  EXPECT_FALSE(hidBack);
+  EXPECT_TRUE(c.ByView(out)->IsHidden());
 }
 
 TEST(OnlineMatch, APlayerOutOfLivesSeesTheScoreThenCountsDownBackToTheMenu) {
