@@ -63,7 +63,9 @@ class Probe : public NetworkBehaviour, public StateObserver {
     view->observed.emplace_back(this);
   }
   void OnPlayerEnteredRoom(ActorNumber) override { ++entered; }
-  void OnWriteState(std::vector<Value>& values) override { values.push_back(std::int32_t{streamed}); }
+  void OnWriteState(std::vector<Value>& values) override {
+    values.emplace_back(std::in_place_type<std::int32_t>, streamed);
+  }
   Refusal OnReadState(std::span<const Value>& values, double) override {
     if (values.empty() || !std::holds_alternative<std::int32_t>(values[0])) return "not a number";
     streamed = std::get<std::int32_t>(values[0]);
