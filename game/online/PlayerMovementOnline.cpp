@@ -438,6 +438,11 @@ net::Refusal PlayerMovementOnline::RPCKillPlayerTemporarily() {
   // leave this device two seconds behind everyone else.
   const DeathManagerOnline* match = DeathManagerOnline::instance.get();
   if (replayed && match && match->GetPlayerLives(playerID) > 0) return net::kAccepted;
+  // Every device sends one per death, and every device gets them in the
+  // same order: the first hides and brings back the character; the others,
+  // run as well, would bring it back a second time, undoing a catch that
+  // came in between and moving it on again.
+  if (hidden_) return net::kAccepted;
   StartRoutine(KillWaitAndRespawn());
   return net::kAccepted;
 }

@@ -216,8 +216,8 @@ TEST(OnlineMatch, AJoinerHidesACharacterOutOfLivesButNotOneThatCameBack) {
   const net::ViewId out = b.Own()->View()->viewId;
   BotCatches(a, a.Own()->playerID, 0);  // one life left: it comes back
   BotCatches(a, b.Own()->playerID, 1);
-  ASSERT_TRUE(rig.StepUntil([&] { return a.ByView(back)->IsHidden(); }, 3.0f));
-  ASSERT_TRUE(rig.StepUntil([&] { return !a.ByView(back)->IsHidden(); }, 3.0f));
+  ASSERT_TRUE(rig.StepUntil([&] { return a.ByView(back)->IsHidden() && a.ByView(out)->IsHidden(); }, 3.0f));
+  ASSERT_TRUE(rig.StepUntil([&] { return !a.ByView(back)->IsHidden() && !a.ByView(out)->IsHidden(); }, 3.0f));
   // Out of lives: caught once more.
   BotCatches(a, b.Own()->playerID, 2);
   ASSERT_TRUE(rig.StepUntil([&] { return a.Match()->GetPlayerLives(b.Own()->playerID) == 0 && a.ByView(out)->IsHidden(); },
