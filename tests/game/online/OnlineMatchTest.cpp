@@ -128,7 +128,8 @@ TEST(OnlineMatch, ACaughtHumanLosesALifeHidesAndComesBackAtASpawnPointOnEveryDev
   ASSERT_TRUE(rig.StepUntil([&] { return a.ByView(view)->IsHidden() && b.ByView(view)->IsHidden(); }, 2.0f));
   EXPECT_EQ(a.Match()->livesLeft[static_cast<size_t>(seat)], lives - 1);
   EXPECT_EQ(b.Match()->livesLeft[static_cast<size_t>(seat)], lives - 1);
-  EXPECT_FLOAT_EQ(b.ByView(view)->transform().Position().x, 100.0f);
+  // Out of the way (a broadcast still on its way may move it back for a moment).
+  EXPECT_TRUE(rig.StepUntil([&] { return b.ByView(view)->transform().Position().x == 100.0f; }, 0.5f));
 
   ASSERT_TRUE(rig.StepUntil([&] { return !a.ByView(view)->IsHidden() && !b.ByView(view)->IsHidden(); }, 4.0f));
   for (OnlineDevice* device : {&a, &b}) {
