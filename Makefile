@@ -4,7 +4,7 @@ BUILD_ASAN ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: run build test test-sanitize sim server clean
+.PHONY: run build test test-sanitize sim server audio clean
 
 build:
 	scripts/setup.sh $(BUILD) $(CMAKE_EXTRA)
@@ -17,6 +17,10 @@ sim: build
 
 server: build
 	$(BUILD)/apps/gravitag-server/gravitag-server $(ARGS)
+
+# Renders the game's music and sound effects again into assets/audio.
+audio: build
+	$(BUILD)/tools/compose/gravitag-compose --out assets/audio $(ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600

@@ -70,6 +70,37 @@ struct Vec3 {
 inline float Distance(Vec3 a, Vec3 b) { return (a - b).Length(); }
 inline Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 
+// Moves `current` straight towards `target` by at most maxDistance, never
+// past it.
+inline Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDistance) {
+  const Vec3 gap = target - current;
+  const float length = gap.Length();
+  if (length <= maxDistance || length < 1e-9f) return target;
+  return current + gap * (maxDistance / length);
+}
+
+// The triangle wave that rises from 0 to `length` as x goes from 0 to
+// `length`, falls back to 0 by 2 x `length`, and repeats (negative x too).
+// 0 for a length of 0 or less.
+inline float PingPong(float x, float length) {
+  if (!(length > 0.0f)) return 0.0f;
+  const float period = 2.0f * length;
+  const float wrapped = std::fmod(std::fmod(x, period) + period, period);
+  return length - std::abs(wrapped - length);
+}
+
+// a + (b - a) * t with t clamped to 0..1.
+inline float LerpClamped(float a, float b, float t) {
+  const float u = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+  return a + (b - a) * u;
+}
+// Where v lies between a and b, clamped to 0..1; 0 when a equals b.
+inline float InverseLerp(float a, float b, float v) {
+  if (a == b) return 0.0f;
+  const float t = (v - a) / (b - a);
+  return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+}
+
 // Rotation as a quaternion; the game rotates about z only, the network carries
 // all four components.
 struct Quat {

@@ -55,8 +55,21 @@ std::filesystem::path XdgDirectory(const char* variable, const char* homeRelativ
 
 }  // namespace
 
+std::filesystem::path AssetDirectory() {
+  std::filesystem::path fromEnvironment = AbsoluteFromEnvironment("GRAVITAG_ASSETS");
+  if (!fromEnvironment.empty()) return fromEnvironment;
+  return GRAVITAG_SOURCE_ASSETS;
+}
+
 std::filesystem::path DefaultDataDirectory() { return XdgDirectory("XDG_DATA_HOME", ".local/share"); }
 
 std::filesystem::path DefaultConfigDirectory() { return XdgDirectory("XDG_CONFIG_HOME", ".config"); }
+
+std::filesystem::path ExecutableDirectory() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || program.empty()) return {};
+  return program.parent_path();
+}
 
 }  // namespace engine

@@ -19,6 +19,7 @@
 namespace engine {
 
 class PhysicsScene;
+class AudioSystem;
 
 // Builds the entities of a scene into the runtime.
 using SceneBuilder = std::function<void(Runtime&)>;
@@ -41,7 +42,10 @@ class RenderBackend {
 //   4. routines whose wait is over (scaled or real seconds, next frame);
 //   5. rendering;
 //   6. end-of-frame routines;
-//   7. a requested scene load, then the frees of everything destroyed.
+//   7. a requested scene load, then the frees of everything destroyed;
+//   8. the frame's sound changes go to the audio backend.
+// Before step 1 the audio system learns where every voice got to in the real
+// time since the previous frame.
 class Runtime {
  public:
   // A new runtime becomes the current one.
@@ -76,6 +80,8 @@ class Runtime {
   void SetPreferences(std::unique_ptr<PreferenceStore> store);
   PhysicsScene& physics() { return *physics_; }
   void SetRenderBackend(RenderBackend* backend) { renderBackend_ = backend; }
+  // Silent until the application hands it a backend (engine/audio/openal/).
+  AudioSystem& audio() { return *audio_; }
 
   // One frame of the given real duration, stepped by hand.
   void Step(float unscaledDtSeconds);
@@ -105,6 +111,12 @@ class Runtime {
   // The same, keeping the placement the template's builder gave its root
   // (an icon made to be put under a parent as it was authored).
   Entity* Instantiate(std::string_view templateName);
+  // Raised for every new template instance, with its root, as Instantiate
+  // returns: before the instance's first frame, and with its components
+  // awake unless it was made inside a larger creation batch (a scene's
+  // build). What a listener changes there is what every later instance of
+  // the template is made with.
+  Event<Entity&> instantiated;
 
   // Scenes keep their registration order as their build index.
   void RegisterScene(std::string name, SceneBuilder builder);
@@ -146,6 +158,19 @@ class Runtime {
     }
     return out;
   }
+  // The same, on inactive entities too (never on destroyed ones).
+  template <class T>
+  std::vector<T*> FindAllIncludingInactive() const {
+    std::vector<T*> out;
+    for (const auto& e : entities_) {
+      if (!e->IsAlive()) continue;
+      for (const auto& c : e->components_) {
+        if (!c->IsAlive()) continue;
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      }
+    }
+    return out;
+  }
   template <class T>
   T* FindFirst() const {
     for (const auto& e : entities_) {
@@ -174,6 +199,10 @@ class Runtime {
   friend class Component;
 
   void EndCreation();
+  // The template's root, built without a creation batch of its own; nullptr
+  // with an error line for an unknown name.
+  Entity* BuildTemplate(std::string_view templateName);
+  void AnnounceInstance(Entity& root);
   void AwakeComponent(Component& component);
   void ActivateComponent(Component& component);    // Awake if needed, then OnEnable
   void DeactivateComponent(Component& component);  // OnDisable, routines stop
@@ -193,6 +222,7 @@ class Runtime {
   Log log_;
   std::unique_ptr<PreferenceStore> preferences_;
   std::unique_ptr<PhysicsScene> physics_;
+  std::unique_ptr<AudioSystem> audio_;
   RenderBackend* renderBackend_ = nullptr;  // not owned
 
   std::vector<std::unique_ptr<Entity>> entities_;  // creation order

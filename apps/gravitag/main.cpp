@@ -6,16 +6,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Preferences.h"
 #include "engine/Runtime.h"
+#include "engine/audio/openal/OpenAudio.h"
 #include "engine/ui/Button.h"
 #include "apps/common/WholeNumber.h"
+#include "game/content/ArenaCatalog.h"
 #include "game/content/Content.h"
 #include "game/content/HeadlessMatch.h"
 #include "game/content/OnlinePlay.h"
@@ -43,7 +47,7 @@ int main(int argc, char** argv) {
   CLI::App app{"Gravitag: a one-button party game for up to ten players.\n"
                "This build plays one local match headless and prints what happens; seat 1 is pressed for you."};
   app.add_option("--prefs", prefsPath, "Preferences file to use instead of the one in the configuration folder");
-  app.add_option("--arena", arena, "Arena to play in")->check(CLI::IsMember(game::content::ArenaNames()));
+  CLI::Option* arenaOption = app.add_option("--arena", arena, "Arena to play in: a name from the arena folder or the path of an arena file");
   app.add_option("--players", players, "Human seats, 1 to 10 (pressed at random)")->check(CLI::Range(1, 10));
   app.add_option("--seed", seed, "Seed of the random source, 0 or more (default: the clock)")->check(apps::kWholeNumber);
   app.add_flag("--fast", fast, "Play as fast as the machine allows instead of in real time");
@@ -67,13 +71,43 @@ int main(int argc, char** argv) {
     return game::content::PlayHeadlessOnline(onlineSetup);
   }
 
+  // Broken arena files are told about and left out; the game plays on with
+  // the others, and stops only when none is left.
+  std::vector<std::string> arenaErrors;
+  std::shared_ptr<game::content::ArenaCatalog> arenas = game::content::LoadArenaCatalog(arenaErrors);
+  bool pathRefused = false;
+  if (game::content::LooksLikeArenaPath(arena)) {
+    std::string name;
+    pathRefused = !arenas->AddFile(arena, arenaErrors, &name);
+    if (!pathRefused) arena = name;
+  }
+  for (const std::string& line : arenaErrors) std::fprintf(stderr, "gravitag: %s\n", line.c_str());
+  if (pathRefused) {
+    std::fprintf(stderr, "gravitag: the arena file %s cannot be played\n", arena.c_str());
+    return 1;
+  }
+  if (arenas->Empty()) {
+    std::fprintf(stderr, "gravitag: no usable arena; cannot start\n");
+    return 1;
+  }
+  // Without a choice the hall is played, or the first arena when it is broken.
+  if (!arenas->Find(arena) && arenaOption->count() == 0) arena = arenas->Names().front();
+  if (!arenas->Find(arena)) {
+    std::string names;
+    for (const std::string& n : arenas->Names()) names += (names.empty() ? "" : ", ") + n;
+    std::fprintf(stderr, "gravitag: no usable arena \"%s\"; there are: %s\n", arena.c_str(), names.c_str());
+    return 1;
+  }
+
   engine::Runtime runtime;
   const std::filesystem::path logFile = engine::DefaultDataDirectory() / "gravitag.log";
   runtime.log().OpenFile(logFile);
   runtime.SetPreferences(engine::OpenPreferenceStore(prefsPath ? std::optional<std::filesystem::path>(*prefsPath) : std::nullopt,
                                                      runtime.log()));
   runtime.random().Seed(seed);
-  game::content::RegisterLevels(runtime);
+  engine::openal::UseOpenAl(runtime, fast ? engine::openal::AudioOutput::Silent : engine::openal::AudioOutput::Device);
+  for (const std::string& line : arenaErrors) runtime.log().Error(line);
+  game::content::RegisterLevels(runtime, arenas);
   runtime.LoadSceneNow(game::content::LevelSceneName(arena));
   game::PlayerCountManager::instance->playerCount = players;
 
@@ -85,7 +119,8 @@ int main(int argc, char** argv) {
   // Quiet while the characters come in; then press ready.
   runtime.log().SetEchoToStderr(false);
   while (!game::content::InitialSpawnFinished(runtime)) frame();
-  std::printf("Gravitag: %d seats in the %s. Ready!\n", game::DeathManager::instance->totalPlayers, arena.c_str());
+  std::printf("Gravitag: %d seats in %s. Ready!\n", game::DeathManager::instance->totalPlayers,
+              arenas->Find(arena)->displayName.c_str());
   game::content::PressReady(runtime);
 
   const int humans = players;

@@ -21,10 +21,21 @@ void Rigidbody::SetAngularVelocityDegrees(float degreesPerSecond) {
   runtime().physics().world().SetAngularVelocityDegrees(body_, degreesPerSecond);
 }
 
-void Rigidbody::AddImpulse(Vec2 impulse) { runtime().physics().world().ApplyLinearImpulse(body_, impulse); }
+// Shapes made this frame are built at the next step; an impulse before that
+// would meet a body without its mass (Box2D then takes 1).
+void Rigidbody::AddImpulse(Vec2 impulse) {
+  runtime().physics().FlushNewShapes();
+  runtime().physics().world().ApplyLinearImpulse(body_, impulse);
+}
 
-void Rigidbody::AddForce(Vec2 force) { runtime().physics().world().ApplyForce(body_, force); }
+void Rigidbody::AddForce(Vec2 force) {
+  runtime().physics().FlushNewShapes();
+  runtime().physics().world().ApplyForce(body_, force);
+}
 
-void Rigidbody::AddAngularImpulse(float impulse) { runtime().physics().world().ApplyAngularImpulse(body_, impulse); }
+void Rigidbody::AddAngularImpulse(float impulse) {
+  runtime().physics().FlushNewShapes();
+  runtime().physics().world().ApplyAngularImpulse(body_, impulse);
+}
 
 }  // namespace engine

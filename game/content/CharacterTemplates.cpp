@@ -8,7 +8,9 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
+#include "game/behaviours/ShakeScreenOnStart.h"
 #include "game/behaviours/WaitAndDestroy.h"
+#include "game/content/Audio.h"
 #include "game/content/Content.h"
 #include "game/content/Layers.h"
 #include "game/match/BotMovement.h"
@@ -27,6 +29,7 @@ constexpr float kBodyRadiusUnits = 0.4f;
 constexpr float kFeetOffsetUnits = 0.5f;
 constexpr float kCatchAreaOffsetUnits = 0.55f;
 constexpr float kCatchAreaRadiusUnits = 0.3f;
+constexpr int kPaintBubblesPerCatch = 8;
 
 }  // namespace
 
@@ -102,6 +105,7 @@ engine::Entity& BuildCharacter(engine::Runtime& rt) {
   movement.groundCheck = parts.groundCheck;
   movement.myKillArea = parts.killArea;
   movement.shieldIndicatorParticles = parts.shieldIndicator;
+  SetCharacterSounds(rt, movement);
 
   root.AddComponent<BotMovement>();
   auto& color = root.AddComponent<PlayerColor>();
@@ -155,6 +159,7 @@ void SetUpLayers(engine::Runtime& runtime) {
   physics.SetLayersCollide(kPickupLayer, kRunningPlayerLayer, true);
   physics.SetLayersCollide(kPickupLayer, kCaughtPlayerLayer, true);
   physics.SetLayersCollide(kArenaLayer, kArenaLayer, true);
+  physics.SetLayersCollide(kPaintLayer, kArenaLayer, true);
 }
 
 void RegisterCharacterTemplates(engine::Runtime& runtime) {
@@ -163,10 +168,21 @@ void RegisterCharacterTemplates(engine::Runtime& runtime) {
                            [](engine::Runtime& rt) -> engine::Entity& { return BuildFloatingText(rt, kSpawnTextTemplate, 1.5f, 0.7f); });
   runtime.RegisterTemplate(kPlusScoreTemplate,
                            [](engine::Runtime& rt) -> engine::Entity& { return BuildFloatingText(rt, kPlusScoreTemplate, 1.0f, 0.8f); });
-  runtime.RegisterTemplate(kHitParticlesTemplate,
-                           [](engine::Runtime& rt) -> engine::Entity& { return BuildBurst(rt, kHitParticlesTemplate, 24, 4.0f); });
-  runtime.RegisterTemplate(kDeathParticlesTemplate,
-                           [](engine::Runtime& rt) -> engine::Entity& { return BuildBurst(rt, kDeathParticlesTemplate, 12, 2.0f); });
+  runtime.RegisterTemplate(kHitParticlesTemplate, [](engine::Runtime& rt) -> engine::Entity& {
+    // A catch: a burst of paint bubbles in the victim's colour, a splash,
+    // and a small shake of the screen.
+    engine::Entity& burst = BuildBurst(rt, kHitParticlesTemplate, 24, 4.0f);
+    AddPaintBubbles(rt, burst, kPaintBubblesPerCatch);
+    burst.AddComponent<ShakeScreenOnStart>();
+    AddSoundTo(rt, burst, kSplashSound);
+    return burst;
+  });
+  RegisterPaintTemplates(runtime);
+  runtime.RegisterTemplate(kDeathParticlesTemplate, [](engine::Runtime& rt) -> engine::Entity& {
+    engine::Entity& burst = BuildBurst(rt, kDeathParticlesTemplate, 12, 2.0f);
+    AddSoundTo(rt, burst, kBurstSound);
+    return burst;
+  });
 }
 
 }  // namespace game::content

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ class StatisticsPanel;
 
 namespace game::content {
 
+class ArenaCatalog;
+struct ArenaData;
+
 // Names of the templates and scenes the game registers.
 inline constexpr const char* kPlayerTemplate = "Player";
 inline constexpr const char* kSpawnTextTemplate = "PlayerSpawnText";
@@ -25,6 +29,11 @@ inline constexpr const char* kPlusScoreTemplate = "PlusScoreText";
 inline constexpr const char* kHitParticlesTemplate = "PlayerHitParticles";
 inline constexpr const char* kDeathParticlesTemplate = "PlayerDeathParticles";
 inline constexpr const char* kMiniPlayerTemplate = "MiniPlayerIcon";
+inline constexpr const char* kStainTemplate = "PaintStain";
+inline constexpr const char* kBonusCollectTemplate = "BonusCollectParticles";
+inline constexpr const char* kBonusReadyTemplate = "BonusReadyParticles";
+// The level's camera entity; it carries the screen shaker.
+inline constexpr const char* kCameraName = "MainCamera";
 
 // How every character runs and falls.
 inline constexpr float kCharacterRunSpeed = 5.0f;   // units per second
@@ -43,8 +52,13 @@ inline constexpr const char* kTeamColors[2] = {"#FF6B4A", "#4AC8FF"};
 // The collision layer matrix of the game's content.
 void SetUpLayers(engine::Runtime& runtime);
 
-// The character and its effect templates.
+// The character and its effect templates, the paint stain among them.
 void RegisterCharacterTemplates(engine::Runtime& runtime);
+// The paint stain template, and the bubbles of a caught character's burst.
+void RegisterPaintTemplates(engine::Runtime& runtime);
+void AddPaintBubbles(engine::Runtime& runtime, engine::Entity& burst, int count);
+// The pickups' effect templates.
+void RegisterArenaTemplates(engine::Runtime& runtime);
 
 // What every character template shares: the tagged root on the running
 // layer with its body, sprite and animation states, and the children its
@@ -64,13 +78,17 @@ engine::Entity& Child(engine::Runtime& runtime, engine::Entity& parent, const ch
 // Later copies remove themselves, so every scene may carry them.
 void BuildRegistries(engine::Runtime& runtime);
 
-// A closed box with a block in the middle and two spawn points.
-engine::Entity& BuildTestArena(engine::Runtime& runtime);
-
-// The names of the arenas a level can be played in.
+// Builds an arena from its checked file: a root carrying its ArenaInfo and
+// ArenaPaint, the rooms' outlines, solids, decorations, markers, spawn
+// points, pickups, portals and their moving parts. Returns the root.
+engine::Entity& BuildArena(engine::Runtime& runtime, const ArenaData& arena);
+// The names of the arenas in the arena folder found, by map id; broken files
+// are left out (LoadArenaCatalog says why).
 std::vector<std::string> ArenaNames();
-// Builds the named arena; false when there is none of that name.
-bool BuildArena(engine::Runtime& runtime, const std::string& name);
+// The plain test arena of assets/arenas/box.json: inside 32 by 18 units
+// round the origin, a 6 by 3 block in the middle (corners bevelled by 0.5),
+// two spawn points, nothing else.
+engine::Entity& BuildTestArena(engine::Runtime& runtime);
 
 // The results panel's catch icon.
 void RegisterResultsTemplates(engine::Runtime& runtime);
@@ -78,10 +96,17 @@ void RegisterResultsTemplates(engine::Runtime& runtime);
 // after the end of the match; it offers to play the arena again or to quit.
 StatisticsPanel& BuildResultsPanel(engine::Runtime& runtime, DeathManager& match);
 
-// Registers every level scene ("Level_" + arena name), the online levels
-// after them, and the templates.
+// Registers a level scene ("Level_" + arena name) for every arena of the
+// catalog, the online levels after them, and the templates. Each level reads
+// its arena file again when it changed since (see ArenaCatalog::Refresh). The
+// catalog stays alive with the runtime's scene list.
+void RegisterLevels(engine::Runtime& runtime, std::shared_ptr<ArenaCatalog> arenas);
+// The same with the arenas of the arena folder found (errors go to the log).
 void RegisterLevels(engine::Runtime& runtime);
 std::string LevelSceneName(const std::string& arenaName);
+// Plays the current level again from the start at the end of this frame
+// (the restart key); an arena file edited meanwhile is read again.
+void RestartMatch(engine::Runtime& runtime);
 
 // A text label on the screen overlay, at a point of the reference screen.
 engine::Entity& OverlayText(engine::Runtime& runtime, const char* name, engine::Vec2 at, float size,
@@ -92,7 +117,7 @@ inline constexpr const char* kOnlinePlayerTemplate = "ZippoloPlayer";
 inline constexpr const char* kOnlineBotTemplate = "ZippoloBot";
 inline constexpr const char* kNoConnectionTemplate = "NoInternetConnection";
 inline constexpr const char* kOnlineArena = "hall";
-void RegisterOnlineLevels(engine::Runtime& runtime);
+void RegisterOnlineLevels(engine::Runtime& runtime, std::shared_ptr<ArenaCatalog> arenas);
 std::string OnlineSceneName(const std::string& arenaName);
 
 }  // namespace game::content

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@ class Runtime;
 }
 
 namespace game::content {
+
+class ArenaCatalog;
 
 // The settings of one headless match: what the menu would have put in the
 // settings registry, plus how the human seats are played.
@@ -25,11 +29,18 @@ struct MatchSetup {
   bool teams = false;
   bool shields = true;
   bool crystals = true;
-  std::string arena = "hall";
+  std::string arena = "hall";   // a name of the catalog
+  // The arenas to play in; the arena folder's when empty.
+  std::shared_ptr<ArenaCatalog> arenas;
   uint64_t seed = 1;
   bool idleHumans = false;      // human seats never press
   float frameSeconds = 0.02f;   // one physics step a frame
   float maxGameSeconds = 900.0f;  // a match still running then is stopped
+  float afterEndSeconds = 1.5f;   // played on after the end (the results open then)
+  // Called once before the level loads (to give the runtime a sound
+  // backend, say), and after every frame; either may be empty.
+  std::function<void(engine::Runtime&)> prepare;
+  std::function<void(engine::Runtime&)> afterFrame;
 };
 
 struct CatchRecord {
@@ -42,6 +53,26 @@ struct CatchRecord {
 struct DeathRecord {
   int seat = 0;
   double t = 0.0;
+};
+
+// Pickups taken, by kind.
+struct PickupCounts {
+  int speed = 0;
+  int shield = 0;
+  int life = 0;
+  int Total() const { return speed + shield + life; }
+};
+
+// The longest time a running character spent without getting anywhere:
+// within one unit of the spot where the stretch began, neither catching nor
+// being caught. A character running freely leaves such a circle in a fifth
+// of a second at its normal speed.
+struct StuckRecord {
+  double seconds = 0.0;
+  int seat = -1;
+  double x = 0.0;  // where it stood
+  double y = 0.0;
+  double t = 0.0;  // when the stretch began, from the ready press
 };
 
 struct MatchReport {
@@ -59,6 +90,13 @@ struct MatchReport {
   std::vector<CatchRecord> catches;
   std::vector<DeathRecord> deaths;
   std::vector<std::pair<int, int>> ranking;  // playerID, rank
+  PickupCounts pickups;
+  int portalUses = 0;
+  StuckRecord longestStuck;
+  // Characters lost through a wall: outside every room of the arena for half
+  // a second or more while not caught for good (a fast fall may carry a
+  // character a step into a wall before it is pushed back). Each counted once.
+  int escapes = 0;
   uint64_t frames = 0;
   uint64_t physicsSteps = 0;
   double wallSeconds = 0.0;

@@ -6,7 +6,10 @@
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "game/behaviours/ScreenShaker.h"
 #include "game/behaviours/SetValueFalse.h"
+#include "game/content/ArenaCatalog.h"
+#include "game/content/Audio.h"
 #include "game/content/Content.h"
 #include "game/match/DeathManager.h"
 #include "game/match/KillFeedDisplay.h"
@@ -87,6 +90,13 @@ void BuildReadyButton(engine::Runtime& rt) {
   });
 }
 
+// The camera the renderer looks through; its shaker moves it a little on a
+// catch and holds it at the origin otherwise.
+void BuildCamera(engine::Runtime& rt) {
+  engine::Entity& camera = rt.CreateEntity(kCameraName);
+  camera.AddComponent<ScreenShaker>();
+}
+
 DeathManager& BuildMatchController(engine::Runtime& rt) {
   engine::Entity& e = rt.CreateEntity("DeathManager");
   auto& match = e.AddComponent<DeathManager>();
@@ -126,22 +136,40 @@ void BuildRegistries(engine::Runtime& runtime) {
 
 std::string LevelSceneName(const std::string& arenaName) { return "Level_" + arenaName; }
 
-void RegisterLevels(engine::Runtime& runtime) {
+void RegisterLevels(engine::Runtime& runtime, std::shared_ptr<ArenaCatalog> arenas) {
+  RegisterAudio(runtime);
   RegisterCharacterTemplates(runtime);
   RegisterResultsTemplates(runtime);
-  for (const std::string& arena : ArenaNames()) {
-    runtime.RegisterScene(LevelSceneName(arena), [arena](engine::Runtime& rt) {
+  RegisterArenaTemplates(runtime);
+  for (const std::string& arena : arenas->Names()) {
+    runtime.RegisterScene(LevelSceneName(arena), [arena, arenas](engine::Runtime& rt) {
       SetUpLayers(rt);
       BuildRegistries(rt);
-      BuildArena(rt, arena);
+      std::vector<std::string> errors;
+      bool reloaded = false;
+      const ArenaData* data = arenas->Refresh(arena, errors, &reloaded);
+      for (const std::string& line : errors) rt.log().Error(line);
+      if (reloaded) rt.log().Info("arena \"" + arena + "\" changed on disk and was read again");
+      if (data) BuildArena(rt, *data);
+      BuildCamera(rt);
       BuildScoreLabels(rt);
       BuildKillFeed(rt);
       BuildControlButtons(rt);
       BuildReadyButton(rt);
       BuildResultsPanel(rt, BuildMatchController(rt));
+      BuildLevelAudio(rt);
     });
   }
-  RegisterOnlineLevels(runtime);
+  RegisterOnlineLevels(runtime, arenas);
 }
+
+void RegisterLevels(engine::Runtime& runtime) {
+  std::vector<std::string> errors;
+  std::shared_ptr<ArenaCatalog> arenas = LoadArenaCatalog(errors);
+  for (const std::string& line : errors) runtime.log().Error(line);
+  RegisterLevels(runtime, std::move(arenas));
+}
+
+void RestartMatch(engine::Runtime& runtime) { runtime.LoadScene(runtime.ActiveSceneName()); }
 
 }  // namespace game::content

@@ -7,9 +7,11 @@
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "game/content/ArenaCatalog.h"
 #include "game/content/Content.h"
 #include "game/content/Layers.h"
 #include "game/match/PlayerCountManager.h"
+#include "game/match/SpeedBonus.h"
 #include "game/match/TimeManager.h"
 #include "game/menu/ColorManager.h"
 #include "game/online/BotMovement_Online.h"
@@ -34,7 +36,6 @@ namespace game::content {
 
 namespace {
 
-constexpr float kPickupRadiusUnits = 0.45f;
 const engine::Color kPanelColor{0.08f, 0.09f, 0.13f, 0.9f};
 
 engine::Entity& BuildOnlineCharacter(engine::Runtime& rt, const char* name, bool bot) {
@@ -91,21 +92,23 @@ engine::Entity& BuildNoConnection(engine::Runtime& rt) {
   return MessagePanel(rt, kNoConnectionTemplate, "No connection to the room service.", "Back to menu", &label);
 }
 
-void BuildPickup(engine::Runtime& rt, const char* key, engine::Vec2 at, SpeedBonusOnline::BonusType type,
-                 engine::Color color) {
-  engine::Entity& e = rt.CreateEntity(key);
-  e.SetLayer(kPickupLayer);
-  e.transform().localPosition = engine::Vec3{at};
-  auto& trigger = e.AddComponent<engine::CircleCollider>();
-  trigger.isTrigger = true;
-  trigger.radius = kPickupRadiusUnits;
-  auto& sprite = e.AddComponent<engine::SpriteRenderer>();
-  sprite.shape = engine::SpriteShape::Circle;
-  sprite.size = {2 * kPickupRadiusUnits, 2 * kPickupRadiusUnits};
-  sprite.color = color;
-  sprite.sortingOrder = 5;
-  e.AddComponent<net::NetworkView>().sceneViewKey = key;
-  e.AddComponent<SpeedBonusOnline>().myBonusType = type;
+// The arena's pickups, as the arena builder made them for a local match,
+// become online pickups in the same place with the same kind and values, and
+// a view of the scene each, named alike on every device by their order.
+void MakePickupsOnline(engine::Runtime& rt, engine::Entity& arena) {
+  int index = 0;
+  for (SpeedBonus* local : arena.GetComponentsInChildren<SpeedBonus>()) {
+    engine::Entity& e = local->entity();
+    e.AddComponent<net::NetworkView>().sceneViewKey = "Pickup" + std::to_string(index++);
+    auto& online = e.AddComponent<SpeedBonusOnline>();
+    online.myBonusType = static_cast<SpeedBonusOnline::BonusType>(local->myBonusType);
+    online.bonusSpeedValue = local->bonusSpeedValue;
+    online.time = local->time;
+    online.timeToReadyUp = local->timeToReadyUp;
+    online.collectBonusParticles = local->collectBonusParticles;
+    online.bonusReadyParticles = local->bonusReadyParticles;
+    rt.Destroy(*local);  // never awoken: the scene is still being built
+  }
 }
 
 void BuildOnlineHud(engine::Runtime& rt) {
@@ -169,22 +172,22 @@ void BuildOnlineControllers(engine::Runtime& rt) {
 
 std::string OnlineSceneName(const std::string& arenaName) { return "Online_" + arenaName; }
 
-void RegisterOnlineLevels(engine::Runtime& runtime) {
+void RegisterOnlineLevels(engine::Runtime& runtime, std::shared_ptr<ArenaCatalog> arenas) {
   runtime.RegisterTemplate(kOnlinePlayerTemplate,
                            [](engine::Runtime& rt) -> engine::Entity& { return BuildOnlineCharacter(rt, kOnlinePlayerTemplate, false); });
   runtime.RegisterTemplate(kOnlineBotTemplate,
                            [](engine::Runtime& rt) -> engine::Entity& { return BuildOnlineCharacter(rt, kOnlineBotTemplate, true); });
   runtime.RegisterTemplate(kNoConnectionTemplate, BuildNoConnection);
-  runtime.RegisterScene(OnlineSceneName(kOnlineArena), [](engine::Runtime& rt) {
+  runtime.RegisterScene(OnlineSceneName(kOnlineArena), [arenas](engine::Runtime& rt) {
     net::RoomSession& session = net::RoomSession::Ensure(rt);
     session.AllowNetworkTemplate(kOnlinePlayerTemplate);
     session.AllowNetworkTemplate(kOnlineBotTemplate);
     SetUpLayers(rt);
     rt.CreateEntity("TimeManager").AddComponent<TimeManager>();
-    BuildArena(rt, kOnlineArena);
-    BuildPickup(rt, "SpeedPickup", {0.0f, 2.3f}, SpeedBonusOnline::BonusType::Speed, {0.3f, 1.0f, 0.9f, 1.0f});
-    BuildPickup(rt, "ShieldPickup", {-11.5f, 1.3f}, SpeedBonusOnline::BonusType::Shield, {0.6f, 0.8f, 1.0f, 1.0f});
-    BuildPickup(rt, "LifePickup", {11.5f, -1.3f}, SpeedBonusOnline::BonusType::Life, {1.0f, 0.4f, 0.5f, 1.0f});
+    std::vector<std::string> errors;
+    const ArenaData* data = arenas->Refresh(kOnlineArena, errors);
+    for (const std::string& line : errors) rt.log().Error(line);
+    if (data) MakePickupsOnline(rt, BuildArena(rt, *data));
     BuildOnlineControllers(rt);
     BuildOnlineHud(rt);
   });

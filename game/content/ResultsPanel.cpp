@@ -16,6 +16,7 @@
 #include "game/behaviours/AnimationManager.h"
 #include "game/behaviours/LayoutGroupController.h"
 #include "game/behaviours/SetShownOnStateEnter.h"
+#include "game/content/Audio.h"
 #include "game/content/Content.h"
 #include "game/match/DeathManager.h"
 #include "game/match/PlayerCountManager.h"
@@ -136,7 +137,9 @@ void BuildButton(engine::Runtime& rt, engine::Entity& content, const char* name,
   engine::Entity& e = Child(rt, content, name);
   Label(e, {x, 140.0f}, 48.0f, engine::TextAlign::Center, text);
   Rect(e, {x, 140.0f}, {340.0f, 96.0f}, kButtonColor, kRowOrder);
-  e.AddComponent<engine::Button>().onClick.Add(std::move(onPress));
+  auto& button = e.AddComponent<engine::Button>();
+  AddPressSound(button);
+  button.onClick.Add(std::move(onPress));
 }
 
 }  // namespace

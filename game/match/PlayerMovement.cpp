@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsScene.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "game/match/BotMovement.h"
 #include "game/match/DeathManager.h"
@@ -14,6 +15,7 @@
 #include "game/match/PlayerControlButton.h"
 #include "game/match/PlayerCountManager.h"
 #include "game/match/PlayerScoreText.h"
+#include "game/match/StainBubble.h"
 #include "game/match/StatisticsManager.h"
 #include "game/menu/ColorManager.h"
 #include "game/menu/PlayerColor.h"
@@ -56,6 +58,10 @@ void PlayerMovement::PlayState(const char* stateName) {
 }
 
 void PlayerMovement::MoveToLayer(int layer) { entity().SetLayer(layer); }
+
+void PlayerMovement::PlaySound(const std::string& soundTemplate) {
+  if (!soundTemplate.empty()) runtime().Instantiate(soundTemplate, transform().Position());
+}
 
 void PlayerMovement::Start() {
   normalSpeed = currentSpeed;
@@ -156,6 +162,7 @@ void PlayerMovement::SwitchGravity() {
   gravitySwitched = !gravitySwitched;
   transform().localScale.y = -transform().localScale.y;
   wasGrounded = false;
+  PlaySound(flipSoundTemplate);
 }
 
 void PlayerMovement::CheckForStuckPlayer() {
@@ -183,6 +190,7 @@ void PlayerMovement::KillOtherPlayer(PlayerMovement& otherPlayer, bool killedByB
   // up later and complete this one before its time.
   StopRoutine(catchRoutine_);
   catchRoutine_ = StartRoutine(WaitAndKillOtherPlayer());
+  PlaySound(catchSoundTemplate);
   playerToKill = otherPlayer;
   otherPlayer.InterruptPlayer();
   // A template without a catching area pulls the victim to the catcher itself.
@@ -239,6 +247,7 @@ void PlayerMovement::InterruptPlayer() {
 
 void PlayerMovement::LetPlayerFree() {
   if (isDead) return;
+  if (!isFree) PlaySound(freedSoundTemplate);
   isHittingSomeone = false;
   canMove = true;
   isFree = true;
@@ -287,6 +296,7 @@ engine::Routine PlayerMovement::WaitAndKillThisPlayer(engine::Ref<engine::Entity
       // The catcher is gone: the victim runs on.
       canMove = true;
       isFree = true;
+      PlaySound(freedSoundTemplate);
       PlayState("Player_Run");
     }
     co_await engine::EndOfFrame();
@@ -302,7 +312,17 @@ void PlayerMovement::CaughtForGood(const PlayerMovement& catcher) {
   gravitySwitched = catcher.gravitySwitched;
   currentSpeed = 0.0f;
   canMove = true;
-  if (!playerHitParticles.empty()) rt.Instantiate(playerHitParticles, transform().Position(), 0.0f);
+  if (!playerHitParticles.empty()) {
+    if (engine::Entity* burst = rt.Instantiate(playerHitParticles, transform().Position(), 0.0f)) {
+      const PlayerColor* color = entity().GetComponent<PlayerColor>();
+      for (StainBubble* bubble : burst->GetComponentsInChildren<StainBubble>()) {
+        bubble->upDirection = engine::Vec3{transform().Up()};
+        if (auto* sprite = bubble->entity().GetComponent<engine::SpriteRenderer>()) {
+          sprite->color = color ? color->myColor : engine::Color::White();
+        }
+      }
+    }
+  }
   for (PlayerControlButton* button : rt.FindAll<PlayerControlButton>()) {
     if (button->controlID == playerID) button->DeactivateButton();
   }

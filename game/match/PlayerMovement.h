@@ -62,6 +62,11 @@ class PlayerMovement : public engine::Component {
   std::string playerDeathParticles;
   std::string plusScoreTextTemplate;
   std::string playerSpawnTextTemplate;
+  // Sound effect templates for a flip, the start of a catch and being let
+  // free; empty plays nothing.
+  std::string flipSoundTemplate;
+  std::string catchSoundTemplate;
+  std::string freedSoundTemplate;
   engine::Ref<PlayerScoreText> myScoreText;
   engine::Ref<engine::Rigidbody> myBody;
   engine::Vec3 oldPosition;
@@ -104,6 +109,7 @@ class PlayerMovement : public engine::Component {
   void CaughtForGood(const PlayerMovement& catcher);
   engine::Routine DestroyAfter(float seconds);
   void PlayState(const char* stateName);
+  void PlaySound(const std::string& soundTemplate);
   void MoveToLayer(int layer);
 
   engine::RoutineHandle catchRoutine_;   // this character's catch in progress

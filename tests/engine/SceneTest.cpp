@@ -102,6 +102,28 @@ TEST(Scene, SearchesFindLiveActiveThingsInCreationOrder) {
   EXPECT_EQ(runtime.FindWithTag("Player"), (std::vector<Entity*>{&a}));
   EXPECT_EQ(runtime.FindByName("b"), nullptr);
   EXPECT_EQ(runtime.FindFirst<Marker>(), a.GetComponent<Marker>());
+  // The inactive one too, never the destroyed one.
+  EXPECT_EQ(runtime.FindAllIncludingInactive<Marker>(),
+            (std::vector<Marker*>{a.GetComponent<Marker>(), b.GetComponent<Marker>()}));
+}
+
+TEST(Scene, EveryNewTemplateInstanceIsAnnouncedAwakeAndBeforeItsFirstFrame) {
+  Runtime runtime;
+  RegisterContent(runtime);
+  std::vector<Entity*> announced;
+  int awakeValue = -1;
+  runtime.instantiated.Subscribe([&](Entity& root) {
+    announced.push_back(&root);
+    Marker* marker = root.GetComponent<Marker>();
+    awakeValue = marker->valueSeenInAwake;
+    marker->value = 9;  // as a change to the template would set it
+  });
+  Entity* crate = runtime.Instantiate("crate", {0.0f, 0.0f, 0.0f});
+  EXPECT_EQ(announced, (std::vector<Entity*>{crate}));
+  EXPECT_EQ(awakeValue, 7) << "awake with the template's values";
+  EXPECT_EQ(crate->GetComponent<Marker>()->value, 9);
+  runtime.CreateEntity("plain");
+  EXPECT_EQ(announced.size(), 1u) << "entities made by hand are not instances";
 }
 
 }  // namespace

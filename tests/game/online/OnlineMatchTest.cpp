@@ -45,7 +45,7 @@ TEST(OnlineMatch, TheFirstDeviceCreatesTheRoomFillsItWithBotsAndTakesSeatZero) {
 
 TEST(OnlineMatch, ALateJoinerSeesTheSameCharactersSeatsLivesAndScores) {
   OnlineRig rig;
-  OnlineDevice& a = rig.JoinedDevice();
+  OnlineDevice& a = rig.JoinedDevice(true);  // no catches but the one below
   rig.Seconds(1.0f);
   // Some history before the second device comes: a life lost and points won.
   {

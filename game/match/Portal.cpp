@@ -1,0 +1,16 @@
+#include "game/match/Portal.h"
+
+#include "engine/Entity.h"
+#include "engine/physics/Collider.h"
+#include "game/match/PlayerMovement.h"
+
+namespace game {
+
+void Portal::OnTriggerEnter(engine::Collider& other) {
+  if (other.entity().tag != "Player") return;
+  engine::Entity* exit = otherPortal.get();
+  PlayerMovement* character = other.entity().GetComponent<PlayerMovement>();
+  if (exit && character) character->TeleportPlayer(*exit);
+}
+
+}  // namespace game
