@@ -10,6 +10,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "game/match/PlayerMovement.h"
+#include "game/match/StainBubble.h"
 #include "game/online/BotMovement_Online.h"
 #include "game/online/ColorManagerOnline.h"
 #include "game/online/DeathManagerOnline.h"
@@ -400,8 +401,11 @@ void PlayerMovementOnline::CaughtForGood(const PlayerMovementOnline& catcher) {
   if (!playerHitParticles.empty()) {
     if (engine::Entity* burst = rt.Instantiate(playerHitParticles, transform().Position(), 0.0f)) {
       const PlayerColorOnline* color = entity().GetComponent<PlayerColorOnline>();
-      for (engine::ParticleSystem* particles : burst->GetComponentsInChildren<engine::ParticleSystem>()) {
-        particles->startColor = color ? color->myColor : engine::Color::White();
+      for (StainBubble* bubble : burst->GetComponentsInChildren<StainBubble>()) {
+        bubble->upDirection = engine::Vec3{transform().Up()};
+        if (auto* sprite = bubble->entity().GetComponent<engine::SpriteRenderer>()) {
+          sprite->color = color ? color->myColor : engine::Color::White();
+        }
       }
     }
   }

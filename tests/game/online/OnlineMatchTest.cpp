@@ -12,6 +12,9 @@
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Button.h"
 #include "game/match/PlayerMovement.h"
+#include "game/match/StainBubble.h"
+#include "game/online/PlayerColorOnline.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/online/NetworkLeaveRoom.h"
 #include "game/online/OnlineRig.h"
 #include "game/online/PlayerKillAreaOnline.h"
@@ -125,6 +128,13 @@ TEST(OnlineMatch, ACaughtHumanLosesALifeHidesAndComesBackAtASpawnPointOnEveryDev
 
   BotCatches(a, seat);
   ASSERT_TRUE(rig.StepUntil([&] { return a.ByView(view)->isDead && b.ByView(view)->isDead; }, 2.0f));
+  // Its burst of paint is in its own colour.
+  const std::vector<StainBubble*> bubbles = b.All<StainBubble>();
+  ASSERT_FALSE(bubbles.empty());
+  for (const StainBubble* bubble : bubbles) {
+    EXPECT_EQ(bubble->entity().GetComponent<engine::SpriteRenderer>()->color,
+              b.ByView(view)->entity().GetComponent<PlayerColorOnline>()->myColor);
+  }
   ASSERT_TRUE(rig.StepUntil([&] { return a.ByView(view)->IsHidden() && b.ByView(view)->IsHidden(); }, 2.0f));
   EXPECT_EQ(a.Match()->livesLeft[static_cast<size_t>(seat)], lives - 1);
   EXPECT_EQ(b.Match()->livesLeft[static_cast<size_t>(seat)], lives - 1);
