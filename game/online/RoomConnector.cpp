@@ -14,7 +14,13 @@ std::string RoomConnector::VersionString() const {
 
 void RoomConnector::Update() {
   net::RoomSession* session = net::RoomSession::instance.get();
-  if (!session || !ConnectInUpdate || !AutoConnect || session->IsConnected() || session->IsConnecting()) return;
+  if (!session || !ConnectInUpdate || !AutoConnect || session->IsConnecting()) return;
+  if (session->IsConnected()) {
+    // Still linked from an earlier visit: straight into a room.
+    ConnectInUpdate = false;
+    if (!session->InRoom()) OnConnectedToMaster();
+    return;
+  }
   // A search of the local network for a room service is still under way.
   if (session->EndpointPending()) return;
   ConnectInUpdate = false;

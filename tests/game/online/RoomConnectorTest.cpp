@@ -32,5 +32,19 @@ TEST(RoomConnector, AServiceThatNeverAnswersShowsTheNoConnectionPanel) {
   EXPECT_EQ(device.runtime.FindWithTag("Player").size(), 0u);  // nothing retries by itself
 }
 
+TEST(RoomConnector, ALinkStillOpenFromAnEarlierVisitGoesStraightIntoARoom) {
+  OnlineRig rig;
+  OnlineDevice& device = rig.JoinedDevice();
+  {
+    engine::Runtime::Scope scope(device.runtime);
+    device.Session().LeaveRoom(false);
+    device.runtime.LoadScene(content::OnlineSceneName(content::kOnlineArena));
+  }
+  rig.Round();
+  ASSERT_TRUE(device.Session().IsConnected());
+  ASSERT_FALSE(device.Session().InRoom());
+  EXPECT_TRUE(rig.StepUntil([&] { return device.Own() != nullptr; }, 10.0f));
+}
+
 }  // namespace
 }  // namespace game
