@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Entity.h"
+#include "engine/Runtime.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace game {
@@ -18,6 +19,13 @@ void ArenaPaint::AddStain(engine::Entity& stainEntity, const engine::SpriteRende
   stain.color = sprite.color;
   stain.drawingOrder = sprite.sortingOrder;
   stains.push_back(stain);
+  if (stains.size() <= kMaxStains) return;
+  const size_t drop = stains.size() - kMaxStains;
+  for (size_t i = 0; i < drop; ++i) {
+    if (engine::Entity* old = stains[i].stain.get()) old->runtime().Destroy(*old);
+  }
+  stains.erase(stains.begin(), stains.begin() + static_cast<std::ptrdiff_t>(drop));
+  bakedCount -= std::min(bakedCount, drop);
 }
 
 std::span<const PaintStain> ArenaPaint::Unbaked() const {

@@ -35,6 +35,12 @@ struct PaintStain {
 // the texture once and never again as a sprite.
 class ArenaPaint : public engine::Component {
  public:
+  // An arena keeps at most this many stains, or a long stay in one arena (an
+  // online room) would gather them without end; the oldest go first, entity
+  // and all. A baked one lives on in the paint texture; an unbaked one (where
+  // no renderer bakes, as headless) is simply gone.
+  static constexpr size_t kMaxStains = 512;
+
   std::vector<PaintStain> stains;
   size_t bakedCount = 0;
 

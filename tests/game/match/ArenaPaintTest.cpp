@@ -47,5 +47,31 @@ TEST(ArenaPaint, HandsOutEachStainOnceForBakingAndThenHidesItsSprite) {
   EXPECT_EQ(paint.stains.size(), 3u);
 }
 
+TEST(ArenaPaint, KeepsTheNewestStainsOnlySoALongStayStaysSmall) {
+  engine::Runtime runtime;
+  engine::Entity& arena = runtime.CreateEntity("arena");
+  auto& paint = arena.AddComponent<ArenaPaint>();
+  std::vector<engine::Ref<engine::Entity>> landed;
+  auto land = [&](int order) {
+    engine::Entity& stain = runtime.CreateEntity("stain");
+    stain.SetParent(&arena);
+    auto& sprite = stain.AddComponent<engine::SpriteRenderer>();
+    sprite.sortingOrder = order;
+    landed.emplace_back(&stain);
+    paint.AddStain(stain, sprite);
+  };
+  const int total = static_cast<int>(ArenaPaint::kMaxStains) + 40;
+  for (int i = 0; i < 100; ++i) land(i);
+  paint.MarkBaked(100);
+  for (int i = 100; i < total; ++i) land(i);
+  EXPECT_EQ(paint.stains.size(), ArenaPaint::kMaxStains);
+  EXPECT_EQ(paint.stains.front().drawingOrder, 40);
+  EXPECT_EQ(paint.stains.back().drawingOrder, total - 1);
+  EXPECT_FALSE(landed[39]) << "the oldest are removed";
+  EXPECT_TRUE(landed[40]);
+  EXPECT_EQ(paint.bakedCount, 60u) << "the cursor follows the stains that stay";
+  EXPECT_EQ(paint.Unbaked().front().drawingOrder, 100);
+}
+
 }  // namespace
 }  // namespace game
