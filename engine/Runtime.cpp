@@ -4,7 +4,10 @@
 #include <atomic>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/input/Input.h"
+#include "engine/input/SeatRegistry.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -55,7 +58,10 @@ Runtime::Scope::~Scope() {
 Runtime::Runtime()
     : preferences_(std::make_unique<MemoryPreferenceStore>()),
       physics_(std::make_unique<PhysicsScene>(*this)),
-      audio_(std::make_unique<AudioSystem>(log_)) {
+      audio_(std::make_unique<AudioSystem>(log_)),
+      seats_(std::make_unique<SeatRegistry>()),
+      ui_(std::make_unique<UiSystem>(*this)),
+      input_(std::make_unique<Input>(*this)) {
   liveRuntimes.push_back(this);
   currentRuntime = this;
 }
@@ -98,6 +104,8 @@ void Runtime::Step(float unscaledDtSeconds) {
 
   audio_->Update(unscaledDtSeconds);
   RunDueStarts();
+  input_->Deliver();
+  seats_->Deliver();
   // A tiny tolerance keeps frame times that are whole multiples of the step
   // (0.02 s frames) from losing a step to rounding.
   constexpr double kStepTolerance = 1e-7;
@@ -109,7 +117,10 @@ void Runtime::Step(float unscaledDtSeconds) {
   RunDueStarts();
   RunUpdates();
   RunRoutines(false);
-  if (renderBackend_) renderBackend_->Render(*this);
+  if (renderBackend_) {
+    ui_->Update();
+    renderBackend_->Render(*this);
+  }
   inEndOfFrame_ = true;
   RunRoutines(true);
   inEndOfFrame_ = false;

@@ -19,6 +19,9 @@
 namespace engine {
 
 class PhysicsScene;
+class Input;
+class SeatRegistry;
+class UiSystem;
 class AudioSystem;
 
 // Builds the entities of a scene into the runtime.
@@ -33,14 +36,22 @@ class RenderBackend {
   virtual void Render(Runtime& runtime) = 0;
 };
 
+// The backend of --headless, the simulator and the tests: no window, and
+// nothing is drawn.
+class NullRenderBackend : public RenderBackend {
+ public:
+  void Render(Runtime& /*runtime*/) override {}
+};
+
 // Owns the entities of the running scene and runs the frame:
-//   1. Starts that are due;
+//   1. Starts that are due, then the input events and seat presses that
+//      came since the last frame, in order;
 //   2. the physics steps the scaled time owes (0.02 s each, none while the
 //      time scale is 0): every FixedUpdate, the physics step, then the
 //      trigger contacts that began in it;
 //   3. due Starts of anything created by step 2, then every Update;
 //   4. routines whose wait is over (scaled or real seconds, next frame);
-//   5. rendering;
+//   5. the overlay's layout and focus, then rendering (with a backend);
 //   6. end-of-frame routines;
 //   7. a requested scene load, then the frees of everything destroyed;
 //   8. the frame's sound changes go to the audio backend.
@@ -79,7 +90,20 @@ class Runtime {
   PreferenceStore& preferences() { return *preferences_; }
   void SetPreferences(std::unique_ptr<PreferenceStore> store);
   PhysicsScene& physics() { return *physics_; }
+  // Input events from the platform, delivered at the start of each frame.
+  Input& input() { return *input_; }
+  // Which device presses which seat; its presses are delivered right after
+  // the input events, before the frame's physics steps.
+  SeatRegistry& seats() { return *seats_; }
+  // The overlay's controls: layout, pointer presses and focus. Updated
+  // before each frame is drawn, so only while a render backend is set.
+  UiSystem& ui() { return *ui_; }
   void SetRenderBackend(RenderBackend* backend) { renderBackend_ = backend; }
+  RenderBackend* renderBackend() const { return renderBackend_; }
+
+  // Every entity, alive or destroyed in this frame, in creation order; for
+  // renderers that walk the scene. Valid until the next entity is created.
+  const std::vector<std::unique_ptr<Entity>>& Entities() const { return entities_; }
   // Silent until the application hands it a backend (engine/audio/openal/).
   AudioSystem& audio() { return *audio_; }
 
@@ -224,6 +248,9 @@ class Runtime {
   std::unique_ptr<PhysicsScene> physics_;
   std::unique_ptr<AudioSystem> audio_;
   RenderBackend* renderBackend_ = nullptr;  // not owned
+  std::unique_ptr<SeatRegistry> seats_;
+  std::unique_ptr<UiSystem> ui_;
+  std::unique_ptr<Input> input_;
 
   std::vector<std::unique_ptr<Entity>> entities_;  // creation order
   bool freeNeeded_ = false;

@@ -37,6 +37,17 @@ struct ClientSession {
   Room* room = nullptr;      // owned by the service; null outside a room
   net::protocol::ActorNumber actor = net::protocol::kNoActor;
 
+  // A join waits for the directory's answer; what to do without one.
+  bool joinPending = false;
+  net::protocol::JoinOperation pendingOperation = net::protocol::JoinOperation::Random;
+  std::string pendingRoomName;
+  std::uint32_t pendingCapacity = 0;
+  std::uint32_t pendingPlayerTtlMs = 0;
+
+  // The peer began a packet above the format's ceiling, which ENet never
+  // acknowledges; the service closes the connection.
+  bool sentTooLarge = false;
+
   double connectedSeconds = 0.0;
   double lastHeardSeconds = 0.0;
   TokenBucket messageAllowance;
@@ -45,6 +56,16 @@ struct ClientSession {
   // Drops since the last drop line for this client.
   std::array<std::uint32_t, kDropReasonCount> unloggedDrops{};
   double lastDropLogSeconds = -std::numeric_limits<double>::infinity();
+
+  // Refusals not yet told to the client, per reason, and when it was last told.
+  std::array<std::uint32_t, kDropReasonCount> untoldRefusals{};
+  std::array<std::uint8_t, kDropReasonCount> lastRefusedOpcode{};
+  std::array<double, kDropReasonCount> lastRefusalSeconds = [] {
+    std::array<double, kDropReasonCount> times{};
+    times.fill(-std::numeric_limits<double>::infinity());
+    return times;
+  }();
+  bool refusalsWaiting = false;
 };
 
 }  // namespace server

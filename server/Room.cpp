@@ -1,38 +1,67 @@
 #include "server/Room.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace server {
 
 Room::Room(std::string roomName, std::string roomAppVersion, std::uint32_t roomCapacity,
-           std::uint64_t roomCreationOrder)
+           std::uint64_t roomCreationOrder, double roomPlayerTtlSeconds)
     : name(std::move(roomName)),
       appVersion(std::move(roomAppVersion)),
       capacity(roomCapacity),
-      creationOrder(roomCreationOrder) {}
+      creationOrder(roomCreationOrder),
+      playerTtlSeconds(roomPlayerTtlSeconds) {}
 
-std::vector<ActorNumber> Room::Actors() const {
+std::vector<ActorNumber> Room::ActiveActors() const {
   std::vector<ActorNumber> actors;
   actors.reserve(members.size());
-  for (const RoomMember& member : members) actors.push_back(member.actor);
+  for (const RoomMember& member : members) {
+    if (member.IsActive()) actors.push_back(member.actor);
+  }
   return actors;
 }
 
-bool Room::HasMember(ActorNumber actor) const {
-  return std::any_of(members.begin(), members.end(),
-                     [actor](const RoomMember& m) { return m.actor == actor; });
+std::vector<ActorNumber> Room::InactiveActors() const {
+  std::vector<ActorNumber> actors;
+  for (const RoomMember& member : members) {
+    if (!member.IsActive()) actors.push_back(member.actor);
+  }
+  return actors;
 }
 
-ClientSession* Room::Member(ActorNumber actor) const {
+const RoomMember* Room::FindMember(ActorNumber actor) const {
   for (const RoomMember& member : members) {
-    if (member.actor == actor) return member.session;
+    if (member.actor == actor) return &member;
   }
   return nullptr;
 }
 
-ActorNumber Room::AddMember(ClientSession* session) {
+RoomMember* Room::MemberRecord(ActorNumber actor) {
+  return const_cast<RoomMember*>(std::as_const(*this).FindMember(actor));
+}
+
+bool Room::HasActiveMember(ActorNumber actor) const {
+  const RoomMember* member = FindMember(actor);
+  return member != nullptr && member->IsActive();
+}
+
+ClientSession* Room::Member(ActorNumber actor) const {
+  const RoomMember* member = FindMember(actor);
+  return member == nullptr ? nullptr : member->session;
+}
+
+ActorNumber Room::LowestActive() const {
+  // Members stay sorted by actor number.
+  for (const RoomMember& member : members) {
+    if (member.IsActive()) return member.actor;
+  }
+  return net::protocol::kNoActor;
+}
+
+ActorNumber Room::AddMember(ClientSession* session, const net::protocol::Token& rejoinToken) {
   const ActorNumber actor = nextActor++;
-  members.push_back({actor, session});
+  members.push_back({actor, session, rejoinToken, 0.0});
   if (masterClient == net::protocol::kNoActor) masterClient = actor;
   return actor;
 }
@@ -41,17 +70,48 @@ std::optional<ActorNumber> Room::RemoveMember(ActorNumber actor) {
   const auto it = std::find_if(members.begin(), members.end(),
                                [actor](const RoomMember& m) { return m.actor == actor; });
   if (it == members.end()) return std::nullopt;
+  if (!it->IsActive()) --inactiveCount;
   members.erase(it);
   RemoveViewsOf(actor);
   if (masterClient != actor) return std::nullopt;
-  // Members stay sorted by actor number, so the first is the lowest.
-  masterClient = members.empty() ? net::protocol::kNoActor : members.front().actor;
-  if (members.empty()) return std::nullopt;
+  masterClient = LowestActive();
+  if (masterClient == net::protocol::kNoActor) return std::nullopt;
   return masterClient;
 }
 
+std::optional<ActorNumber> Room::Deactivate(ActorNumber actor, double untilSeconds) {
+  RoomMember* member = MemberRecord(actor);
+  if (member == nullptr || !member->IsActive()) return std::nullopt;
+  member->session = nullptr;
+  member->inactiveUntilSeconds = untilSeconds;
+  ++inactiveCount;
+  if (masterClient != actor) return std::nullopt;
+  masterClient = LowestActive();
+  return masterClient;
+}
+
+bool Room::Reactivate(ActorNumber actor, ClientSession* session, const net::protocol::Token& rejoinToken) {
+  RoomMember* member = MemberRecord(actor);
+  if (member == nullptr || member->IsActive()) return false;
+  member->session = session;
+  member->rejoinToken = rejoinToken;
+  --inactiveCount;
+  if (masterClient != net::protocol::kNoActor) return false;
+  masterClient = actor;
+  return true;
+}
+
+std::vector<ActorNumber> Room::ExpiredInactive(double nowSeconds) const {
+  std::vector<ActorNumber> expired;
+  if (inactiveCount == 0) return expired;
+  for (const RoomMember& member : members) {
+    if (!member.IsActive() && member.inactiveUntilSeconds <= nowSeconds) expired.push_back(member.actor);
+  }
+  return expired;
+}
+
 bool Room::SetMasterClient(ActorNumber actor) {
-  if (!HasMember(actor)) return false;
+  if (!HasActiveMember(actor)) return false;
   masterClient = actor;
   return true;
 }
@@ -145,6 +205,14 @@ bool Room::Buffer(ViewId viewId, std::uint32_t procedureIndex, bool replaceCache
 void Room::Unbuffer(std::list<BufferedMessage>::iterator it) {
   bufferedBytes -= it->packet.size();
   buffered.erase(it);
+}
+
+std::string NewRoomName(std::mt19937_64& random) {
+  static constexpr char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
+  std::string name(6, 'A');
+  for (char& c : name) c = kAlphabet[pick(random)];
+  return name;
 }
 
 }  // namespace server

@@ -1,12 +1,19 @@
 #include "server/RoomService.h"
 
+#include <arpa/inet.h>
 #include <enet/enet.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <variant>
+
+#include "server/SettingsFile.h"
+#include "server/Token.h"
 
 namespace server {
 
@@ -16,6 +23,7 @@ using proto::DisconnectCause;
 using proto::JoinFailCause;
 using proto::JoinOperation;
 using proto::kNoActor;
+using proto::Opcode;
 
 namespace {
 
@@ -36,6 +44,87 @@ constexpr std::size_t kSparePeers = 32;
 constexpr double kTimeoutCheckSeconds = 0.05;
 constexpr enet_uint32 kEnetTimeoutLimit = 32;  // ENet's default retry count
 constexpr int kExtraReadsPerPoll = 3;
+// Join random offers the directory this many of the node's own open rooms.
+constexpr std::size_t kLocalRoomsOffered = 16;
+
+std::optional<JoinOperation> JoinOperationOf(std::uint8_t opcode) {
+  switch (static_cast<Opcode>(opcode)) {
+    case Opcode::JoinRandomRoom: return JoinOperation::Random;
+    case Opcode::CreateRoom: return JoinOperation::Create;
+    case Opcode::JoinRoom: return JoinOperation::ByName;
+    case Opcode::RejoinRoom: return JoinOperation::Rejoin;
+    case Opcode::JoinWithTicket: return JoinOperation::Ticket;
+    default: return std::nullopt;
+  }
+}
+
+// Set by the datagram check below when a sender on this thread began a
+// packet above the ceiling; the loop then closes it.
+thread_local bool tooLargeSeen = false;
+
+template <typename T>
+T ReadBig(const enet_uint8* at) {
+  T value{};
+  std::memcpy(&value, at, sizeof value);
+  if constexpr (sizeof(T) == 2) return ntohs(value);
+  if constexpr (sizeof(T) == 4) return ntohl(value);
+  return value;
+}
+
+// Looks at every datagram before ENet does. ENet never acknowledges a
+// fragment of a packet above its maximum packet size, so such a sender's
+// reliable channel would stall until the connection times out; the service
+// closes it at once instead. The check only reads; ENet then handles the
+// datagram as it always does.
+int ENET_CALLBACK CheckDatagram(ENetHost* host, ENetEvent*) {
+  const enet_uint8* data = host->receivedData;
+  const std::size_t length = host->receivedDataLength;
+  if (length < 2) return 0;
+  const enet_uint16 rawPeerId = ReadBig<enet_uint16>(data);
+  const enet_uint16 flags = rawPeerId & ENET_PROTOCOL_HEADER_FLAG_MASK;
+  const enet_uint16 peerId = rawPeerId & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+  if ((flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0 || peerId >= host->peerCount) return 0;
+  ENetPeer& peer = host->peers[peerId];
+  if (peer.address.host != host->receivedAddress.host || peer.address.port != host->receivedAddress.port) {
+    return 0;
+  }
+  auto* session = static_cast<ClientSession*>(peer.data);
+  if (session == nullptr) return 0;
+  std::size_t offset = (flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? sizeof(ENetProtocolHeader)
+                                                                           : offsetof(ENetProtocolHeader, sentTime);
+  while (offset + sizeof(ENetProtocolCommandHeader) <= length) {
+    const enet_uint8 command = data[offset] & ENET_PROTOCOL_COMMAND_MASK;
+    if (command == ENET_PROTOCOL_COMMAND_NONE || command >= ENET_PROTOCOL_COMMAND_COUNT) return 0;
+    const std::size_t size = enet_protocol_command_size(command);
+    if (size == 0 || offset + size > length) return 0;
+    const enet_uint8* at = data + offset;
+    std::size_t payload = 0;
+    switch (command) {
+      case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+        payload = ReadBig<enet_uint16>(at + offsetof(ENetProtocolSendReliable, dataLength));
+        break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+        payload = ReadBig<enet_uint16>(at + offsetof(ENetProtocolSendUnreliable, dataLength));
+        break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+        payload = ReadBig<enet_uint16>(at + offsetof(ENetProtocolSendUnsequenced, dataLength));
+        break;
+      case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT:
+        payload = ReadBig<enet_uint16>(at + offsetof(ENetProtocolSendFragment, dataLength));
+        if (ReadBig<enet_uint32>(at + offsetof(ENetProtocolSendFragment, totalLength)) > host->maximumPacketSize) {
+          session->sentTooLarge = true;
+          tooLargeSeen = true;
+          return 0;
+        }
+        break;
+      default:
+        break;
+    }
+    offset += size + payload;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -64,6 +153,10 @@ bool RoomService::Open(std::string& error) {
     error = *problem;
     return false;
   }
+  if (wakeSignal.Fd() < 0) {
+    error = "cannot create the wake-up descriptor";
+    return false;
+  }
   InitializeEnetOnce();
   ENetAddress address{};
   if (settings.listenHost == "0.0.0.0" || settings.listenHost == "*") {
@@ -78,15 +171,33 @@ bool RoomService::Open(std::string& error) {
     error = "cannot listen on " + settings.listenHost + ":" + std::to_string(settings.listenPort);
     return false;
   }
-  // ENet refuses to reassemble anything larger; what passes is judged by
-  // maxMessageBytes so that oversized messages are counted.
+  // ENet reassembles packets up to the format's ceiling; what passes is
+  // judged by maxMessageBytes so that oversized messages are counted, and a
+  // packet above the ceiling closes its connection (CheckDatagram).
   host->maximumPacketSize = proto::kMaxPacketBytes;
   host->maximumWaitingData = 1024 * 1024;
+  host->intercept = &CheckDatagram;
   ENetAddress bound{};
   boundPort = enet_socket_get_address(host->socket, &bound) == 0 ? bound.port : address.port;
   epoch = std::chrono::steady_clock::now();
   nextStatsSeconds = settings.statsIntervalSeconds;
   Log(LogLevel::Info, "listening on " + settings.listenHost + ":" + std::to_string(boundPort));
+
+  if (!settings.redisHost.empty()) {
+    DirectorySettings cluster;
+    cluster.redisHost = settings.redisHost;
+    cluster.redisPort = settings.redisPort;
+    std::string publicHost;
+    std::uint16_t publicPort = 0;
+    ParseListenAddress(settings.publicAddress, publicHost, publicPort);
+    cluster.publicAddress = publicHost + ":" + std::to_string(publicPort == 0 ? boundPort : publicPort);
+    cluster.nodeExpirySeconds = settings.nodeExpirySeconds;
+    cluster.heartbeatIntervalSeconds = settings.heartbeatIntervalSeconds;
+    cluster.ticketExpirySeconds = settings.ticketExpirySeconds;
+    cluster.errorIntervalSeconds = settings.directoryErrorIntervalSeconds;
+    directory = std::make_unique<Directory>(std::move(cluster), logger, wakeSignal);
+    directory->Start();
+  }
   return true;
 }
 
@@ -96,6 +207,8 @@ void RoomService::Close() {
     peer->data = nullptr;
     enet_peer_disconnect(peer, static_cast<enet_uint32>(DisconnectCause::ServerShutdown));
   }
+  // Leaves the directory with all its rooms while the clients are told.
+  if (directory) directory->Stop();
   // Give the disconnect commands a moment to be acknowledged.
   const auto anyDisconnecting = [this] {
     for (std::size_t i = 0; i < host->peerCount; ++i) {
@@ -111,23 +224,39 @@ void RoomService::Close() {
       enet_packet_destroy(event.packet);
     }
   }
+  directory.reset();
   sessions.clear();
+  sessionsById.clear();
   roomsByAge.clear();
   rooms.clear();
   playerCount = 0;
+  inactivePlayerCount = 0;
   enet_host_destroy(host);
   host = nullptr;
   UpdateGauges();
   Log(LogLevel::Info, "stopped");
 }
 
+void RoomService::WaitForTraffic(std::uint32_t waitMs) {
+  pollfd fds[2] = {{host->socket, POLLIN, 0}, {wakeSignal.Fd(), POLLIN, 0}};
+  if (poll(fds, 2, static_cast<int>(waitMs)) > 0 && (fds[1].revents & POLLIN) != 0) wakeSignal.Clear();
+}
+
 void RoomService::Poll(double maxWaitSeconds) {
   if (host == nullptr) return;
   const double pollStartSeconds = NowSeconds();
   const auto waitMs = static_cast<enet_uint32>(std::clamp(maxWaitSeconds, 0.0, 1.0) * 1000.0);
+  HandleDirectoryAnswers();
   ENetEvent event;
   int extraReads = 0;
-  int result = enet_host_service(host, &event, waitMs);
+  int result = enet_host_service(host, &event, 0);
+  if (result == 0 && waitMs > 0) {
+    // ENet's own wait watches only its socket; the directory's answers must
+    // wake the loop too.
+    WaitForTraffic(waitMs);
+    HandleDirectoryAnswers();
+    result = enet_host_service(host, &event, 0);
+  }
   while (result > 0) {
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT:
@@ -149,6 +278,7 @@ void RoomService::Poll(double maxWaitSeconds) {
     // One service call reads at most 256 datagrams; a busy pass reads on.
     if (result == 0 && ++extraReads <= kExtraReadsPerPoll) result = enet_host_service(host, &event, 0);
   }
+  if (tooLargeSeen) CloseTooLargeSenders();
   const double now = NowSeconds();
   if (now >= nextTimeoutCheckSeconds) {
     nextTimeoutCheckSeconds = now + kTimeoutCheckSeconds;
@@ -165,8 +295,24 @@ void RoomService::Poll(double maxWaitSeconds) {
     // Sleeping out the rest of the interval lets more datagrams gather per
     // pass, which matters with thousands of peers.
     const double rest = pollStartSeconds + settings.pollIntervalSeconds - NowSeconds();
-    if (rest > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+    if (rest > 0.0) SleepUnlessAnswered(rest);
   }
+}
+
+void RoomService::SleepUnlessAnswered(double seconds) {
+  if (!directory) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return;
+  }
+  // A directory answer ends the sleep: a player waiting for its join should
+  // not wait for the batch as well.
+  pollfd wake = {wakeSignal.Fd(), POLLIN, 0};
+  const auto ns = static_cast<long long>(seconds * 1e9);
+  const timespec timeout = {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+  if (ppoll(&wake, 1, &timeout, nullptr) <= 0) return;
+  wakeSignal.Clear();
+  HandleDirectoryAnswers();
+  enet_host_flush(host);
 }
 
 void RoomService::HandleConnect(ENetPeer* peer, std::uint32_t connectData) {
@@ -189,6 +335,7 @@ void RoomService::HandleConnect(ENetPeer* peer, std::uint32_t connectData) {
       settings.byteBurst);
   peer->data = session.get();
   Log(LogLevel::Debug, "client #" + std::to_string(session->id) + " connected from " + session->address);
+  sessionsById.emplace(session->id, session.get());
   sessions.emplace(peer, std::move(session));
 }
 
@@ -198,8 +345,9 @@ void RoomService::HandleDisconnect(ENetPeer* peer) {
   if (it == sessions.end()) return;
   ClientSession& session = *it->second;
   Log(LogLevel::Debug, "client #" + std::to_string(session.id) + " disconnected");
-  LeaveRoom(session, false);
+  DetachFromRoom(session, Departure::ConnectionLost);
   LogDrops(session, std::numeric_limits<double>::infinity());
+  sessionsById.erase(session.id);
   sessions.erase(it);
 }
 
@@ -207,7 +355,7 @@ void RoomService::CloseSession(ClientSession& session, DisconnectCause cause) {
   ENetPeer* peer = session.peer;
   Log(LogLevel::Info, "closing client #" + std::to_string(session.id) + " (" + session.address +
                           "): " + proto::ToString(cause));
-  LeaveRoom(session, false);
+  DetachFromRoom(session, Departure::ConnectionLost);
   LogDrops(session, std::numeric_limits<double>::infinity());
   peer->data = nullptr;
   if (cause == DisconnectCause::Timeout || cause == DisconnectCause::HandshakeMissing) {
@@ -216,7 +364,20 @@ void RoomService::CloseSession(ClientSession& session, DisconnectCause cause) {
   } else {
     enet_peer_disconnect(peer, static_cast<enet_uint32>(cause));
   }
+  sessionsById.erase(session.id);
   sessions.erase(peer);  // session is gone from here on
+}
+
+void RoomService::CloseTooLargeSenders() {
+  tooLargeSeen = false;
+  std::vector<ClientSession*> senders;
+  for (auto& [peer, session] : sessions) {
+    if (session->sentTooLarge) senders.push_back(session.get());
+  }
+  for (ClientSession* session : senders) {
+    CountDrop(*session, DropReason::Oversized);
+    CloseSession(*session, DisconnectCause::MessageTooLarge);
+  }
 }
 
 void RoomService::CheckTimeouts(double nowSeconds) {
@@ -227,9 +388,12 @@ void RoomService::CheckTimeouts(double nowSeconds) {
     if (quietSeconds > settings.clientTimeoutSeconds) {
       expired.emplace_back(session.get(),
                            session->greeted ? DisconnectCause::Timeout : DisconnectCause::HandshakeMissing);
+    } else if (session->refusalsWaiting) {
+      FlushRefusals(*session, nowSeconds);
     }
   }
   for (const auto& [session, cause] : expired) CloseSession(*session, cause);
+  ExpireInactivePlayers(nowSeconds);
 }
 
 void RoomService::HandleReceive(ClientSession& session, ENetPacket* packet) {
@@ -237,6 +401,8 @@ void RoomService::HandleReceive(ClientSession& session, ENetPacket* packet) {
   session.lastHeardSeconds = now;
   const std::size_t size = packet->dataLength;
   stats.AddIn(size);
+  // Opcodes are positive fixints; anything else has none to report.
+  currentOpcode = size > 0 && packet->data[0] < 0x80 ? packet->data[0] : 0;
   if (!session.messageAllowance.Take(1.0, now)) return Drop(session, DropReason::MessageRate);
   if (!session.byteAllowance.Take(static_cast<double>(size), now)) {
     return Drop(session, DropReason::ByteRate);
@@ -277,81 +443,241 @@ void RoomService::Handle(ClientSession& session, const proto::op::Hello& m) {
   SendTo(session, proto::kReliableChannel, true);
 }
 
-bool RoomService::RefuseJoinWhileInRoom(ClientSession& session, JoinOperation operation) {
-  if (session.room == nullptr) return false;
-  Drop(session, DropReason::WrongState);
+bool RoomService::RefuseJoin(ClientSession& session, JoinOperation operation) {
+  if (session.room == nullptr && !session.joinPending) return false;
+  CountDrop(session, DropReason::WrongState);
   SendJoinFailed(session, operation, JoinFailCause::AlreadyInRoom);
   return true;
 }
 
-void RoomService::SendJoinFailed(ClientSession& session, JoinOperation operation,
-                                 JoinFailCause cause) {
+void RoomService::SendJoinFailed(ClientSession& session, JoinOperation operation, JoinFailCause cause) {
   writer.Clear();
   proto::Encode(writer, proto::ev::JoinFailed{operation, cause});
   SendTo(session, proto::kReliableChannel, true);
 }
 
+void RoomService::AskDirectory(ClientSession& session, JoinOperation operation, PlaceRequest request) {
+  session.joinPending = true;
+  session.pendingOperation = operation;
+  request.sessionId = session.id;
+  request.appVersion = session.appVersion;
+  directory->Ask(std::move(request));
+}
+
 void RoomService::Handle(ClientSession& session, const proto::op::JoinRandomRoom&) {
-  if (RefuseJoinWhileInRoom(session, JoinOperation::Random)) return;
+  if (RefuseJoin(session, JoinOperation::Random)) return;
+  if (!DirectoryReady()) return JoinRandomHere(session);
+  PlaceRequest request;
+  request.kind = PlaceRequest::Kind::JoinRandom;
   for (const auto& [order, room] : roomsByAge) {
-    if (room->AppVersion() == session.appVersion && !room->IsFull()) return EnterRoom(session, *room);
+    if (request.localRooms.size() == kLocalRoomsOffered) break;
+    if (room->AppVersion() == session.appVersion && !room->IsFull()) request.localRooms.push_back(room->Name());
+  }
+  AskDirectory(session, JoinOperation::Random, std::move(request));
+}
+
+void RoomService::JoinRandomHere(ClientSession& session) {
+  for (const auto& [order, room] : roomsByAge) {
+    if (room->AppVersion() == session.appVersion && !room->IsFull()) return EnterRoom(session, *room, false);
   }
   SendJoinFailed(session, JoinOperation::Random, JoinFailCause::NoMatchingRoom);
 }
 
 void RoomService::Handle(ClientSession& session, const proto::op::CreateRoom& m) {
-  if (RefuseJoinWhileInRoom(session, JoinOperation::Create)) return;
+  if (RefuseJoin(session, JoinOperation::Create)) return;
   const std::uint32_t capacity = m.maxPlayers == 0 ? settings.defaultRoomCapacity : m.maxPlayers;
-  if (capacity > settings.maxRoomCapacity) {
-    Drop(session, DropReason::InvalidArgument);
+  if (capacity > settings.maxRoomCapacity ||
+      static_cast<double>(m.playerTtlMs) > settings.maxPlayerTtlSeconds * 1000.0) {
+    CountDrop(session, DropReason::InvalidArgument);
     return SendJoinFailed(session, JoinOperation::Create, JoinFailCause::InvalidRequest);
   }
+  session.pendingCapacity = capacity;
+  session.pendingPlayerTtlMs = m.playerTtlMs;
+  if (!DirectoryReady()) return CreateHere(session, capacity, m.playerTtlMs);
+  PlaceRequest request;
+  request.kind = PlaceRequest::Kind::Create;
+  request.capacity = capacity;
+  request.playerTtlMs = m.playerTtlMs;
+  AskDirectory(session, JoinOperation::Create, std::move(request));
+}
+
+void RoomService::CreateHere(ClientSession& session, std::uint32_t capacity, std::uint32_t playerTtlMs) {
   if (rooms.size() >= settings.maxRooms) {
     return SendJoinFailed(session, JoinOperation::Create, JoinFailCause::RoomLimit);
   }
-  std::string name = NewRoomName();
-  auto room = std::make_unique<Room>(name, session.appVersion, capacity, nextRoomOrder++);
+  std::string name;
+  do {
+    name = NewRoomName(random);
+  } while (rooms.count(name) != 0);
+  Room& room = MakeRoom(name, session.appVersion, capacity, playerTtlMs);
+  if (directory) directory->RoomOpened(name, session.appVersion, capacity, 1);
+  EnterRoom(session, room, true);
+}
+
+Room& RoomService::MakeRoom(const std::string& name, const std::string& appVersion,
+                            std::uint32_t capacity, std::uint32_t playerTtlMs) {
+  auto room = std::make_unique<Room>(name, appVersion, capacity, nextRoomOrder++, playerTtlMs / 1000.0);
   Room& created = *room;
   roomsByAge.emplace(created.CreationOrder(), &created);
-  rooms.emplace(std::move(name), std::move(room));
-  Log(LogLevel::Debug, "room " + created.Name() + " created (capacity " + std::to_string(capacity) +
-                           ", version " + session.appVersion + ")");
-  EnterRoom(session, created);
+  rooms.emplace(name, std::move(room));
+  Log(LogLevel::Debug, "room " + name + " created (capacity " + std::to_string(capacity) +
+                           ", version " + appVersion + ")");
+  return created;
+}
+
+Room* RoomService::FindRoom(const std::string& name) {
+  const auto it = rooms.find(name);
+  return it == rooms.end() ? nullptr : it->second.get();
 }
 
 void RoomService::Handle(ClientSession& session, const proto::op::JoinRoom& m) {
-  if (RefuseJoinWhileInRoom(session, JoinOperation::ByName)) return;
-  const auto it = rooms.find(std::string(m.roomName));
+  if (RefuseJoin(session, JoinOperation::ByName)) return;
+  session.pendingRoomName = m.roomName;
+  if (!DirectoryReady()) return JoinByNameHere(session, session.pendingRoomName);
+  PlaceRequest request;
+  request.kind = PlaceRequest::Kind::JoinByName;
+  request.roomName = m.roomName;
+  AskDirectory(session, JoinOperation::ByName, std::move(request));
+}
+
+void RoomService::JoinByNameHere(ClientSession& session, const std::string& roomName) {
+  Room* room = FindRoom(roomName);
   // A room of another application version does not exist for this client.
-  if (it == rooms.end() || it->second->AppVersion() != session.appVersion) {
+  if (room == nullptr || room->AppVersion() != session.appVersion) {
     return SendJoinFailed(session, JoinOperation::ByName, JoinFailCause::RoomNotFound);
   }
-  if (it->second->IsFull()) {
-    return SendJoinFailed(session, JoinOperation::ByName, JoinFailCause::RoomFull);
-  }
-  EnterRoom(session, *it->second);
+  if (room->IsFull()) return SendJoinFailed(session, JoinOperation::ByName, JoinFailCause::RoomFull);
+  EnterRoom(session, *room, false);
 }
 
-std::string RoomService::NewRoomName() {
-  // No 0/O or 1/I, so a name read aloud is typed right.
-  static constexpr char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
-  std::string name(6, 'A');
-  do {
-    for (char& c : name) c = kAlphabet[pick(random)];
-  } while (rooms.count(name) != 0);
-  return name;
+void RoomService::Handle(ClientSession& session, const proto::op::JoinWithTicket& m) {
+  if (RefuseJoin(session, JoinOperation::Ticket)) return;
+  // Tickets are the directory's: a server on its own never makes one.
+  if (!directory) return SendJoinFailed(session, JoinOperation::Ticket, JoinFailCause::TicketRefused);
+  if (!directory->Reachable()) return SendJoinFailed(session, JoinOperation::Ticket, JoinFailCause::Unavailable);
+  PlaceRequest request;
+  request.kind = PlaceRequest::Kind::Redeem;
+  request.roomName = m.roomName;
+  request.ticket = m.ticket;
+  AskDirectory(session, JoinOperation::Ticket, std::move(request));
 }
 
-void RoomService::EnterRoom(ClientSession& session, Room& room) {
-  const ActorNumber actor = room.AddMember(&session);
-  session.room = &room;
-  session.actor = actor;
-  ++playerCount;
+void RoomService::HandleDirectoryAnswers() {
+  if (!directory) return;
+  for (const PlaceAnswer& answer : directory->TakeAnswers()) HandleAnswer(answer);
+}
 
+void RoomService::SendRedirect(ClientSession& session, JoinOperation operation, const PlaceAnswer& answer) {
   writer.Clear();
-  proto::Encode(writer, proto::ev::JoinedRoom{room.Name(), actor, room.MasterClient(),
-                                              room.Capacity(), room.Actors()});
+  proto::Encode(writer, proto::ev::Redirect{operation, answer.address, answer.roomName, answer.ticket});
+  SendTo(session, proto::kReliableChannel, true);
+  stats.AddRedirect();
+  Log(LogLevel::Debug, "client #" + std::to_string(session.id) + " sent to " + answer.address +
+                           " for room " + answer.roomName);
+}
+
+void RoomService::HandleAnswer(const PlaceAnswer& answer) {
+  using Outcome = PlaceAnswer::Outcome;
+  using Kind = PlaceRequest::Kind;
+  const auto found = sessionsById.find(answer.sessionId);
+  // The client may have gone meanwhile; a place taken for it is given back.
+  ClientSession* session = found == sessionsById.end() ? nullptr : found->second;
+  if (session != nullptr) session->joinPending = false;
+
+  if (answer.outcome == Outcome::Local) {
+    if (answer.createsRoom) {
+      const JoinOperation operation = answer.kind == Kind::Create ? JoinOperation::Create : JoinOperation::Ticket;
+      if (session == nullptr || rooms.count(answer.roomName) != 0 || rooms.size() >= settings.maxRooms) {
+        if (rooms.count(answer.roomName) == 0) directory->RoomClosed(answer.roomName);
+        if (session != nullptr) SendJoinFailed(*session, operation, JoinFailCause::RoomLimit);
+        return;
+      }
+      Room& room = MakeRoom(answer.roomName, session->appVersion, answer.capacity, answer.playerTtlMs);
+      return EnterRoom(*session, room, true);
+    }
+    Room* room = FindRoom(answer.roomName);
+    if (session != nullptr && room != nullptr && !room->IsFull() && room->AppVersion() == session->appVersion) {
+      return EnterRoom(*session, *room, true);
+    }
+    // The room went or filled up meanwhile.
+    directory->PlayersChanged(answer.roomName, -1);
+    if (session == nullptr) return;
+    switch (answer.kind) {
+      case Kind::JoinRandom: return JoinRandomHere(*session);
+      case Kind::JoinByName: return JoinByNameHere(*session, answer.roomName);
+      default:
+        return SendJoinFailed(*session, JoinOperation::Ticket,
+                              room == nullptr ? JoinFailCause::RoomNotFound : JoinFailCause::RoomFull);
+    }
+  }
+  if (session == nullptr) return;  // an unused ticket expires by itself
+  switch (answer.kind) {
+    case Kind::JoinRandom:
+      if (answer.outcome == Outcome::Redirect) return SendRedirect(*session, JoinOperation::Random, answer);
+      if (answer.outcome == Outcome::Unavailable) return JoinRandomHere(*session);
+      return SendJoinFailed(*session, JoinOperation::Random, JoinFailCause::NoMatchingRoom);
+    case Kind::JoinByName:
+      if (answer.outcome == Outcome::Redirect) return SendRedirect(*session, JoinOperation::ByName, answer);
+      if (answer.outcome == Outcome::Full) {
+        return SendJoinFailed(*session, JoinOperation::ByName, JoinFailCause::RoomFull);
+      }
+      // Unavailable, or not in the directory: a room of this node is still served.
+      return JoinByNameHere(*session, session->pendingRoomName);
+    case Kind::Create:
+      if (answer.outcome == Outcome::Redirect) return SendRedirect(*session, JoinOperation::Create, answer);
+      return CreateHere(*session, session->pendingCapacity, session->pendingPlayerTtlMs);
+    case Kind::Redeem:
+      return SendJoinFailed(*session, JoinOperation::Ticket,
+                            answer.outcome == Outcome::Unavailable ? JoinFailCause::Unavailable
+                                                                   : JoinFailCause::TicketRefused);
+  }
+}
+
+void RoomService::Handle(ClientSession& session, const proto::op::RejoinRoom& m) {
+  if (RefuseJoin(session, JoinOperation::Rejoin)) return;
+  Room* room = FindRoom(std::string(m.roomName));
+  if (room == nullptr || room->AppVersion() != session.appVersion) {
+    return SendJoinFailed(session, JoinOperation::Rejoin, JoinFailCause::RoomNotFound);
+  }
+  const RoomMember* member = room->FindMember(m.actor);
+  // One answer for a wrong actor and a wrong token, so that neither can be
+  // probed; a room without a time-to-live keeps nobody to rejoin.
+  if (member == nullptr || room->PlayerTtlSeconds() <= 0.0 || !SameToken(member->rejoinToken, m.token)) {
+    CountDrop(session, DropReason::InvalidArgument);
+    return SendJoinFailed(session, JoinOperation::Rejoin, JoinFailCause::RejoinRefused);
+  }
+  if (member->IsActive()) {
+    // The old connection has not noticed its loss yet: it gives way.
+    ClientSession& old = *member->session;
+    DetachFromRoom(old, Departure::ConnectionLost);
+    CloseSession(old, DisconnectCause::Replaced);
+  }
+  const proto::Token token = NewToken();
+  const bool becameMaster = room->Reactivate(m.actor, &session, token);
+  --inactivePlayerCount;
+  session.room = room;
+  session.actor = m.actor;
+  ++playerCount;
+  SendRoomState(session, *room, token);
+  writer.Clear();
+  proto::Encode(writer, proto::ev::PlayerRejoined{m.actor});
+  CollectMembers(*room, m.actor);
+  SendToMany(recipients, proto::kReliableChannel, true, writer.Bytes());
+  if (becameMaster) {
+    writer.Clear();
+    proto::Encode(writer, proto::ev::MasterClientSwitched{m.actor});
+    SendToMany(recipients, proto::kReliableChannel, true, writer.Bytes());
+  }
+  stats.AddRejoin();
+  Log(LogLevel::Debug, "client #" + std::to_string(session.id) + " rejoined room " + room->Name() +
+                           " as actor " + std::to_string(m.actor));
+}
+
+void RoomService::SendRoomState(ClientSession& session, Room& room, const proto::Token& rejoinToken) {
+  writer.Clear();
+  proto::Encode(writer, proto::ev::JoinedRoom{room.Name(), session.actor, room.MasterClient(), room.Capacity(),
+                                              static_cast<std::uint32_t>(std::llround(room.PlayerTtlSeconds() * 1000.0)),
+                                              rejoinToken, room.ActiveActors(), room.InactiveActors()});
   SendTo(session, proto::kReliableChannel, true);
   // The joiner learns the room's procedure names, then the views that exist,
   // then the buffered messages in send order: each only refers to what came
@@ -369,7 +695,16 @@ void RoomService::EnterRoom(ClientSession& session, Room& room) {
   for (const BufferedMessage& message : room.Buffered()) {
     SendToMany(joiner, proto::kReliableChannel, true, message.packet);
   }
+}
 
+void RoomService::EnterRoom(ClientSession& session, Room& room, bool directoryCounted) {
+  const proto::Token token = NewToken();
+  const ActorNumber actor = room.AddMember(&session, token);
+  session.room = &room;
+  session.actor = actor;
+  ++playerCount;
+  if (directory && !directoryCounted) directory->PlayersChanged(room.Name(), +1);
+  SendRoomState(session, room, token);
   writer.Clear();
   proto::Encode(writer, proto::ev::PlayerEntered{actor});
   CollectMembers(room, actor);
@@ -378,25 +713,49 @@ void RoomService::EnterRoom(ClientSession& session, Room& room) {
                            " as actor " + std::to_string(actor));
 }
 
-void RoomService::LeaveRoom(ClientSession& session, bool becomeInactive) {
+void RoomService::DetachFromRoom(ClientSession& session, Departure departure) {
   if (session.room == nullptr) return;
   Room& room = *session.room;
   const ActorNumber actor = session.actor;
-  const std::optional<ActorNumber> newMaster = room.RemoveMember(actor);
   session.room = nullptr;
   session.actor = kNoActor;
   --playerCount;
+  if (departure != Departure::Leave && room.PlayerTtlSeconds() > 0.0) {
+    // The place, views and buffered calls wait for the player's return.
+    const std::optional<ActorNumber> newMaster = room.Deactivate(actor, NowSeconds() + room.PlayerTtlSeconds());
+    ++inactivePlayerCount;
+    CollectMembers(room, kNoActor);
+    writer.Clear();
+    proto::Encode(writer, proto::ev::PlayerInactive{actor});
+    SendToMany(recipients, proto::kReliableChannel, true, writer.Bytes());
+    if (newMaster && *newMaster != kNoActor) {
+      writer.Clear();
+      proto::Encode(writer, proto::ev::MasterClientSwitched{*newMaster});
+      SendToMany(recipients, proto::kReliableChannel, true, writer.Bytes());
+    }
+    return;
+  }
+  RemovePlayer(room, actor, departure == Departure::LeaveInactive);
+}
+
+void RoomService::RemovePlayer(Room& room, ActorNumber actor, bool inactiveFlag) {
+  if (const RoomMember* member = room.FindMember(actor); member != nullptr && !member->IsActive()) {
+    --inactivePlayerCount;
+  }
+  const std::optional<ActorNumber> newMaster = room.RemoveMember(actor);
   if (room.IsEmpty()) {
     const std::string name = room.Name();
     Log(LogLevel::Debug, "room " + name + " closed");
+    if (directory) directory->RoomClosed(name);
     roomsByAge.erase(room.CreationOrder());
     rooms.erase(name);  // room is gone from here on
     return;
   }
+  if (directory) directory->PlayersChanged(room.Name(), -1);
   // Receivers drop the leaver's own views on this event; room objects stay.
   CollectMembers(room, kNoActor);
   writer.Clear();
-  proto::Encode(writer, proto::ev::PlayerLeft{actor, becomeInactive});
+  proto::Encode(writer, proto::ev::PlayerLeft{actor, inactiveFlag});
   SendToMany(recipients, proto::kReliableChannel, true, writer.Bytes());
   if (newMaster) {
     writer.Clear();
@@ -405,9 +764,21 @@ void RoomService::LeaveRoom(ClientSession& session, bool becomeInactive) {
   }
 }
 
+void RoomService::ExpireInactivePlayers(double nowSeconds) {
+  if (inactivePlayerCount == 0) return;
+  std::vector<std::pair<std::string, ActorNumber>> expired;
+  for (const auto& [name, room] : rooms) {
+    for (const ActorNumber actor : room->ExpiredInactive(nowSeconds)) expired.emplace_back(name, actor);
+  }
+  for (const auto& [name, actor] : expired) {
+    // An earlier removal may have closed the room.
+    if (Room* room = FindRoom(name)) RemovePlayer(*room, actor, false);
+  }
+}
+
 void RoomService::Handle(ClientSession& session, const proto::op::LeaveRoom& m) {
   if (session.room == nullptr) return Drop(session, DropReason::WrongState);
-  LeaveRoom(session, m.becomeInactive);
+  DetachFromRoom(session, m.becomeInactive ? Departure::LeaveInactive : Departure::Leave);
 }
 
 void RoomService::Handle(ClientSession& session, const proto::op::Instantiate& m) {
@@ -472,7 +843,7 @@ void RoomService::Handle(ClientSession& session, const proto::op::Rpc& m) {
       index = *known;
     } else {
       if (room.ProcedureNames().size() >= settings.maxProcedureNames) {
-        return Drop(session, DropReason::InvalidArgument);
+        return Drop(session, DropReason::ProcedureLimit);
       }
       index = room.AddProcedure(m.procedureName);
       // Everyone learns the name before the first call that uses its index.
@@ -515,7 +886,7 @@ void RoomService::Handle(ClientSession& session, const proto::op::State& m) {
 void RoomService::Handle(ClientSession& session, const proto::op::SetMasterClient& m) {
   if (session.room == nullptr) return Drop(session, DropReason::WrongState);
   Room& room = *session.room;
-  if (!room.HasMember(m.actor)) return Drop(session, DropReason::InvalidArgument);
+  if (!room.HasActiveMember(m.actor)) return Drop(session, DropReason::InvalidArgument);
   if (room.MasterClient() == m.actor) return;  // naming the current master changes nothing
   room.SetMasterClient(m.actor);
   writer.Clear();
@@ -533,7 +904,7 @@ void RoomService::Handle(ClientSession& session, const proto::op::Ping& m) {
 void RoomService::CollectMembers(const Room& room, ActorNumber except) {
   recipients.clear();
   for (const RoomMember& member : room.Members()) {
-    if (member.actor != except) recipients.push_back(member.session);
+    if (member.IsActive() && member.actor != except) recipients.push_back(member.session);
   }
 }
 
@@ -562,9 +933,42 @@ void RoomService::SendToMany(std::span<ClientSession* const> to, std::uint8_t ch
 }
 
 void RoomService::Drop(ClientSession& session, DropReason reason) {
+  CountDrop(session, reason);
+  if (!session.greeted) return;
+  // Each join is answered, whatever became of it.
+  if (const auto operation = JoinOperationOf(currentOpcode)) {
+    return SendJoinFailed(session, *operation, JoinFailCause::InvalidRequest);
+  }
+  const auto i = static_cast<std::size_t>(reason);
+  ++session.untoldRefusals[i];
+  session.lastRefusedOpcode[i] = currentOpcode;
+  session.refusalsWaiting = true;
+  FlushRefusals(session, NowSeconds());
+}
+
+void RoomService::CountDrop(ClientSession& session, DropReason reason) {
   stats.AddDrop(reason);
   ++session.unloggedDrops[static_cast<std::size_t>(reason)];
   LogDrops(session, NowSeconds());
+}
+
+void RoomService::FlushRefusals(ClientSession& session, double nowSeconds) {
+  bool waiting = false;
+  for (std::size_t i = 0; i < kDropReasonCount; ++i) {
+    if (session.untoldRefusals[i] == 0) continue;
+    if (nowSeconds - session.lastRefusalSeconds[i] < settings.refusalIntervalSeconds) {
+      waiting = true;
+      continue;
+    }
+    noticeWriter.Clear();
+    proto::Encode(noticeWriter, proto::ev::Refused{static_cast<DropReason>(i), session.untoldRefusals[i],
+                                                   session.lastRefusedOpcode[i]});
+    ClientSession* const one[] = {&session};
+    SendToMany(one, proto::kReliableChannel, true, noticeWriter.Bytes());
+    session.untoldRefusals[i] = 0;
+    session.lastRefusalSeconds[i] = nowSeconds;
+  }
+  session.refusalsWaiting = waiting;
 }
 
 void RoomService::LogDrops(ClientSession& session, double nowSeconds) {
@@ -600,6 +1004,11 @@ void RoomService::LogStatistics() {
                      rate(now.messagesOut, lastStats.messagesOut) + " msg/s " +
                      rate(now.bytesOut, lastStats.bytesOut) + " B/s; drops " +
                      std::to_string(now.TotalDrops() - lastStats.TotalDrops());
+  if (now.inactivePlayers > 0) line += "; inactive " + std::to_string(now.inactivePlayers);
+  if (directory) {
+    line += "; redirects " + std::to_string(now.redirects - lastStats.redirects) +
+            (directory->Reachable() ? "" : "; directory away");
+  }
   std::string reasons;
   for (std::size_t i = 0; i < kDropReasonCount; ++i) {
     const std::uint64_t count = now.drops[i] - lastStats.drops[i];
@@ -612,6 +1021,8 @@ void RoomService::LogStatistics() {
   lastStats = now;
 }
 
-void RoomService::UpdateGauges() { stats.SetGauges(rooms.size(), playerCount, sessions.size()); }
+void RoomService::UpdateGauges() {
+  stats.SetGauges(rooms.size(), playerCount, sessions.size(), inactivePlayerCount);
+}
 
 }  // namespace server

@@ -40,4 +40,6 @@ double Server::ServerTimeSeconds() const { return service->NowSeconds(); }
 
 StatsSnapshot Server::Stats() const { return service->Stats().Snapshot(); }
 
+std::string Server::NodeId() const { return service->NodeId(); }
+
 }  // namespace server

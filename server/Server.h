@@ -37,6 +37,8 @@ class Server {
   double ServerTimeSeconds() const;
   // Safe from any thread.
   StatsSnapshot Stats() const;
+  // This node's id in the cluster's directory; empty for a server on its own.
+  std::string NodeId() const;
 
  private:
   std::unique_ptr<RoomService> service;  // used by the thread while it runs

@@ -66,6 +66,24 @@ std::optional<std::string> Validate(const ServerSettings& s) {
   if (!std::isfinite(s.dropLogIntervalSeconds) || s.dropLogIntervalSeconds < 0.0) {
     return "drop log interval must be 0 or more";
   }
+  if (!std::isfinite(s.refusalIntervalSeconds) || s.refusalIntervalSeconds < 0.0) {
+    return "refusal interval must be 0 or more";
+  }
+  if (!std::isfinite(s.maxPlayerTtlSeconds) || s.maxPlayerTtlSeconds < 0.0 || s.maxPlayerTtlSeconds > 86400.0) {
+    return "max player ttl must be 0..86400 seconds";
+  }
+  if (s.redisHost.empty()) return std::nullopt;
+  if (s.publicAddress.empty()) return "a cluster node needs its public address (HOST:PORT)";
+  if (!positive(s.heartbeatIntervalSeconds) || !positive(s.nodeExpirySeconds) ||
+      s.nodeExpirySeconds <= s.heartbeatIntervalSeconds || s.nodeExpirySeconds > 3600.0) {
+    return "node expiry must be longer than the heartbeat interval (and at most 3600 seconds)";
+  }
+  if (!positive(s.ticketExpirySeconds) || s.ticketExpirySeconds > 600.0) {
+    return "ticket expiry must be above 0 and at most 600 seconds";
+  }
+  if (!std::isfinite(s.directoryErrorIntervalSeconds) || s.directoryErrorIntervalSeconds < 0.0) {
+    return "directory error interval must be 0 or more";
+  }
   return std::nullopt;
 }
 

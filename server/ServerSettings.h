@@ -36,6 +36,10 @@ struct ServerSettings {
   double maxBytesPerSecond = 128.0 * 1024.0;
   double byteBurst = 64.0 * 1024.0;
 
+  // The longest player time-to-live a room may ask for (a dropped player
+  // keeps its place this long at most).
+  double maxPlayerTtlSeconds = 300.0;
+
   // Per room.
   std::size_t maxBufferedMessages = 20000;
   std::size_t maxBufferedBytes = 2 * 1024 * 1024;
@@ -49,10 +53,25 @@ struct ServerSettings {
 
   double statsIntervalSeconds = 10.0;    // 0: no statistics lines
   double dropLogIntervalSeconds = 10.0;  // at most one drop line per client per interval
+  // At most one Refused event per client and reason per interval; what is
+  // refused meanwhile is counted into the next one.
+  double refusalIntervalSeconds = 1.0;
+
+  // Cluster mode: with a Redis host the server is one node of many that
+  // share a room directory. Empty: a server on its own.
+  std::string redisHost;
+  std::uint16_t redisPort = 6379;
+  // Where clients reach this node ("HOST:PORT"); port 0 stands for the port
+  // the server is bound to.
+  std::string publicAddress;
+  double nodeExpirySeconds = 3.0;             // a dead node leaves the directory after this
+  double heartbeatIntervalSeconds = 1.0;      // keeps a live node's entries; retries a lost Redis
+  double ticketExpirySeconds = 10.0;          // a redirected client must arrive within this
+  double directoryErrorIntervalSeconds = 10.0;  // one error line per interval while Redis is away
 
   LogLevel logLevel = LogLevel::Info;
-  // Receives every line at or above logLevel, on the server's thread. Empty:
-  // lines go to standard error.
+  // Receives every line at or above logLevel, on the server's thread or, in
+  // cluster mode, the directory's. Empty: lines go to standard error.
   std::function<void(LogLevel, std::string_view)> logSink;
 };
 

@@ -5,35 +5,27 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "server/protocol/Types.h"
+
 namespace server {
 
-// Why the service threw a client's message away.
-enum class DropReason : std::uint8_t {
-  Oversized,         // over maxMessageBytes
-  UnknownOperation,  // an opcode the service does not know
-  Malformed,         // bad MessagePack, wrong field types, bad names or values
-  WrongState,        // before the handshake, outside a room, or a join while in one
-  UnknownView,       // a view that is not in the sender's room
-  NoRight,           // e.g. a room object from a non-master, another player's state stream
-  InvalidArgument,   // e.g. an unknown player, procedure index or view id range
-  MessageRate,       // over the client's messages per second
-  ByteRate,          // over the client's bytes per second
-  BufferFull,        // the room's buffered message store is at its cap
-  ViewLimit,         // the room holds as many views as it may
-};
-inline constexpr std::size_t kDropReasonCount = 11;
-
-const char* ToString(DropReason reason);
+// Why the service threw a client's message away; the same list travels to
+// the sender in Refused events.
+using DropReason = net::protocol::RefusalReason;
+inline constexpr std::size_t kDropReasonCount = net::protocol::kRefusalReasonCount;
 
 struct StatsSnapshot {
   std::uint64_t rooms = 0;
   std::uint64_t players = 0;  // clients in a room
   std::uint64_t clients = 0;  // connected clients
+  std::uint64_t inactivePlayers = 0;  // places kept for players that dropped
   std::uint64_t messagesIn = 0;
   std::uint64_t bytesIn = 0;
   std::uint64_t messagesOut = 0;  // one per recipient
   std::uint64_t bytesOut = 0;
   std::array<std::uint64_t, kDropReasonCount> drops{};
+  std::uint64_t redirects = 0;  // joins answered on another node
+  std::uint64_t rejoins = 0;
 
   std::uint64_t Drops(DropReason reason) const { return drops[static_cast<std::size_t>(reason)]; }
   std::uint64_t TotalDrops() const;
@@ -52,10 +44,14 @@ class ServerStats {
     Bump(bytesOut, recipients * bytesEach);
   }
   void AddDrop(DropReason reason) { Bump(drops[static_cast<std::size_t>(reason)], 1); }
-  void SetGauges(std::size_t roomCount, std::size_t playerCount, std::size_t clientCount) {
+  void AddRedirect() { Bump(redirects, 1); }
+  void AddRejoin() { Bump(rejoins, 1); }
+  void SetGauges(std::size_t roomCount, std::size_t playerCount, std::size_t clientCount,
+                 std::size_t inactiveCount) {
     rooms.store(roomCount, std::memory_order_relaxed);
     players.store(playerCount, std::memory_order_relaxed);
     clients.store(clientCount, std::memory_order_relaxed);
+    inactivePlayers.store(inactiveCount, std::memory_order_relaxed);
   }
 
   StatsSnapshot Snapshot() const;
@@ -68,6 +64,9 @@ class ServerStats {
   std::atomic<std::uint64_t> rooms{0};
   std::atomic<std::uint64_t> players{0};
   std::atomic<std::uint64_t> clients{0};
+  std::atomic<std::uint64_t> inactivePlayers{0};
+  std::atomic<std::uint64_t> redirects{0};
+  std::atomic<std::uint64_t> rejoins{0};
   std::atomic<std::uint64_t> messagesIn{0};
   std::atomic<std::uint64_t> bytesIn{0};
   std::atomic<std::uint64_t> messagesOut{0};

@@ -57,6 +57,25 @@ std::optional<std::string> Apply(const std::string& key, const SettingValue& val
     s.logLevel = *level;
     return std::nullopt;
   }
+  if (key == "redis" || key == "public_address") {
+    const auto* text = std::get_if<std::string>(&value);
+    if (text == nullptr) return key + ": expected \"HOST:PORT\"";
+    if (key == "public_address") {
+      std::string host;
+      std::uint16_t port = 0;
+      if (auto error = ParseListenAddress(*text, host, port)) return key + ": " + *error;
+      s.publicAddress = *text;
+      return std::nullopt;
+    }
+    if (auto error = ParseListenAddress(*text, s.redisHost, s.redisPort)) return key + ": " + *error;
+    return std::nullopt;
+  }
+  if (key == "node_expiry") return SetSeconds(key, value, s.nodeExpirySeconds);
+  if (key == "heartbeat_interval") return SetSeconds(key, value, s.heartbeatIntervalSeconds);
+  if (key == "ticket_expiry") return SetSeconds(key, value, s.ticketExpirySeconds);
+  if (key == "directory_error_interval") return SetSeconds(key, value, s.directoryErrorIntervalSeconds);
+  if (key == "max_player_ttl") return SetSeconds(key, value, s.maxPlayerTtlSeconds);
+  if (key == "refusal_interval") return SetSeconds(key, value, s.refusalIntervalSeconds);
   if (key == "max_clients") return SetCount(key, value, s.maxClients);
   if (key == "max_rooms") return SetCount(key, value, s.maxRooms);
   if (key == "default_room_capacity") return SetCount(key, value, s.defaultRoomCapacity);

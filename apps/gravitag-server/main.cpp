@@ -20,6 +20,8 @@ struct CommandLine {
   std::string configFile;
   std::string listen;
   std::string logLevel;
+  std::string redis;
+  std::string publicAddress;
 };
 
 }  // namespace
@@ -31,8 +33,9 @@ int main(int argc, char** argv) {
 
   CLI::App app{
       "Gravitag's realtime room service: rooms, master client, relay of procedures, instancing "
-      "and state streams over ENet (docs/protocol.md). Prints a statistics line every "
-      "--stats-interval seconds and stops cleanly on SIGINT or SIGTERM."};
+      "and state streams over ENet (docs/protocol.md). Alone by default; with --redis one node of "
+      "a cluster (docs/cluster.md). Prints a statistics line every --stats-interval seconds and "
+      "stops cleanly on SIGINT or SIGTERM."};
   app.add_option("--config", line.configFile,
                  "Settings file, TOML (or JSON when it ends in .json); keys are the long option "
                  "names with '_' for '-', e.g. listen = \"0.0.0.0:7777\", client_timeout = 10")
@@ -89,6 +92,31 @@ int main(int argc, char** argv) {
   auto* dropLogInterval = app.add_option("--drop-log-interval", given.dropLogIntervalSeconds,
                                          "Seconds between drop lines for one client")
                               ->default_val(settings.dropLogIntervalSeconds);
+  auto* refusalInterval = app.add_option("--refusal-interval", given.refusalIntervalSeconds,
+                                         "Seconds between Refused events of one reason to one client")
+                              ->default_val(settings.refusalIntervalSeconds);
+  auto* maxPlayerTtl = app.add_option("--max-player-ttl", given.maxPlayerTtlSeconds,
+                                      "Longest time a dropped player may keep its place, seconds")
+                           ->default_val(settings.maxPlayerTtlSeconds);
+  auto* redis = app.add_option("--redis", line.redis,
+                               "HOST:PORT of the Redis that holds the cluster's room directory; without "
+                               "it the server runs alone (docs/cluster.md)");
+  auto* publicAddress = app.add_option("--public-address", line.publicAddress,
+                                       "HOST:PORT where clients reach this node; other nodes send players "
+                                       "there (port 0: the listening port)");
+  auto* nodeExpiry = app.add_option("--node-expiry", given.nodeExpirySeconds,
+                                    "Seconds after which a silent node leaves the directory")
+                         ->default_val(settings.nodeExpirySeconds);
+  auto* heartbeat = app.add_option("--heartbeat-interval", given.heartbeatIntervalSeconds,
+                                   "Seconds between the node's directory renewals (and Redis retries)")
+                        ->default_val(settings.heartbeatIntervalSeconds);
+  auto* ticketExpiry = app.add_option("--ticket-expiry", given.ticketExpirySeconds,
+                                      "Seconds a redirected client has to arrive at its node")
+                           ->default_val(settings.ticketExpirySeconds);
+  auto* directoryErrorInterval =
+      app.add_option("--directory-error-interval", given.directoryErrorIntervalSeconds,
+                     "Seconds between error lines while Redis is away")
+          ->default_val(settings.directoryErrorIntervalSeconds);
   CLI11_PARSE(app, argc, argv);
 
   if (!line.configFile.empty()) {
@@ -111,6 +139,21 @@ int main(int argc, char** argv) {
     }
     settings.logLevel = *level;
   }
+  if (redis->count() > 0) {
+    if (const auto error = server::ParseListenAddress(line.redis, settings.redisHost, settings.redisPort)) {
+      std::fprintf(stderr, "gravitag-server: --redis: %s\n", error->c_str());
+      return 2;
+    }
+  }
+  if (publicAddress->count() > 0) {
+    std::string host;
+    std::uint16_t port = 0;
+    if (const auto error = server::ParseListenAddress(line.publicAddress, host, port)) {
+      std::fprintf(stderr, "gravitag-server: --public-address: %s\n", error->c_str());
+      return 2;
+    }
+    settings.publicAddress = line.publicAddress;
+  }
   const auto take = [](CLI::Option* option, auto& target, const auto& value) {
     if (option->count() > 0) target = value;
   };
@@ -131,6 +174,12 @@ int main(int argc, char** argv) {
   take(pollInterval, settings.pollIntervalSeconds, given.pollIntervalSeconds);
   take(statsInterval, settings.statsIntervalSeconds, given.statsIntervalSeconds);
   take(dropLogInterval, settings.dropLogIntervalSeconds, given.dropLogIntervalSeconds);
+  take(refusalInterval, settings.refusalIntervalSeconds, given.refusalIntervalSeconds);
+  take(maxPlayerTtl, settings.maxPlayerTtlSeconds, given.maxPlayerTtlSeconds);
+  take(nodeExpiry, settings.nodeExpirySeconds, given.nodeExpirySeconds);
+  take(heartbeat, settings.heartbeatIntervalSeconds, given.heartbeatIntervalSeconds);
+  take(ticketExpiry, settings.ticketExpirySeconds, given.ticketExpirySeconds);
+  take(directoryErrorInterval, settings.directoryErrorIntervalSeconds, given.directoryErrorIntervalSeconds);
   if (const auto error = server::Validate(settings)) {
     std::fprintf(stderr, "gravitag-server: %s\n", error->c_str());
     return 2;

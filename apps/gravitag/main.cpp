@@ -1,5 +1,5 @@
-// gravitag: the game. Until the window arrives this plays one local match of
-// human seats against bots without one, in real time, and tells what happens.
+// gravitag: the game. Opens a window and starts straight into a local match
+// with the saved settings; --headless plays the same game without a window.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
@@ -12,50 +12,118 @@
 #include <thread>
 #include <vector>
 
+#include "apps/common/WholeNumber.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Preferences.h"
 #include "engine/Runtime.h"
 #include "engine/audio/openal/OpenAudio.h"
-#include "engine/ui/Button.h"
-#include "apps/common/WholeNumber.h"
+#include "engine/render/sdl/SdlPlatform.h"
+#include "engine/render/sdl/SdlRenderBackend.h"
 #include "game/content/ArenaCatalog.h"
+#include "game/content/Autoplay.h"
 #include "game/content/Content.h"
 #include "game/content/HeadlessMatch.h"
 #include "game/content/OnlinePlay.h"
+#include "game/content/StoredSettings.h"
 #include "game/match/DeathManager.h"
-#include "game/match/PlayerControlButton.h"
+#include "game/match/PauseControl.h"
 #include "game/match/PlayerCountManager.h"
-#include "game/match/PlayerMovement.h"
 #include "game/match/StatisticsManager.h"
 
 namespace {
 
-constexpr float kFrameSeconds = 1.0f / 60.0f;
+using Clock = std::chrono::steady_clock;
+constexpr float kFastFrameSeconds = 1.0f / 60.0f;
+constexpr double kFallbackRefreshHz = 60.0;
+// A headless match ends the program this long after the final whistle.
+constexpr double kHeadlessAfterEndSeconds = 1.5;
 
+struct Options {
+  std::optional<std::string> prefsPath;
+  std::string arena = "hall";
+  uint64_t seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  std::optional<int> players;
+  bool fast = false;
+  bool headless = false;
+  bool autoplay = false;
+  bool fullscreen = false;
+  std::optional<std::string> screenshot;
+  double screenshotAfterSeconds = 3.0;
+  std::optional<double> quitAfterSeconds;
+  std::string size = "1280x720";
+};
+
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 std::string SeatName(int seat, int humans) { return (seat < humans ? "P" : "Bot ") + std::to_string(seat + 1); }
+
+bool ParseSize(const std::string& text, int* w, int* h) {
+  return std::sscanf(text.c_str(), "%dx%d", w, h) == 2 && *w >= 320 && *h >= 240 && *w <= 16384 && *h <= 16384;
+}
+
+// The headless run tells what happens, as the window would show it.
+struct Narrator {
+  size_t catchesShown = 0;
+  bool announced = false;
+  double endedAt = -1.0;
+
+  // False once the match is over and told.
+  bool Tell(engine::Runtime& runtime) {
+    const game::DeathManager* match = game::DeathManager::instance.get();
+    const game::StatisticsManager* stats = game::StatisticsManager::Instance.get();
+    const game::PlayerCountManager* settings = game::PlayerCountManager::instance.get();
+    if (!match || !stats || !settings) return true;
+    const int humans = settings->playerCount;
+    if (!announced && match->totalPlayers > 0 && runtime.time().TimeScale() > 0.0f && game::content::InitialSpawnFinished(runtime)) {
+      std::printf("Gravitag: %d seats. Ready!\n", match->totalPlayers);
+      announced = true;
+    }
+    for (; catchesShown < stats->statisticsList.size(); ++catchesShown) {
+      const auto& entry = stats->statisticsList[catchesShown];
+      std::printf("%6.2f s  %s caught %s\n", match->timeLeft, SeatName(entry.killerID, humans).c_str(),
+                  SeatName(entry.victimID, humans).c_str());
+    }
+    if (match->gameHasEnded && endedAt < 0.0) {
+      endedAt = runtime.time().GameTime();
+      std::printf("The match is over!\n");
+    }
+    if (endedAt < 0.0 || runtime.time().GameTime() - endedAt < kHeadlessAfterEndSeconds) return true;
+    std::printf("Results:\n");
+    for (const auto& row : game::StatisticsManager::Instance->CreatePlayerRankList()) {
+      if (row.playerID >= match->totalPlayers) continue;
+      std::printf("  %2d. %-7s %3d points\n", row.playerRank, SeatName(row.playerID, humans).c_str(),
+                  stats->playerScores[static_cast<size_t>(row.playerID)]);
+    }
+    std::fflush(stdout);
+    return false;
+  }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<std::string> prefsPath;
-  std::string arena = "hall";
-  uint64_t seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-  bool fast = false;
-  int players = 1;
-  CLI::App app{"Gravitag: a one-button party game for up to ten players.\n"
-               "This build plays one local match headless and prints what happens; seat 1 is pressed for you."};
-  app.add_option("--prefs", prefsPath, "Preferences file to use instead of the one in the configuration folder");
-  CLI::Option* arenaOption = app.add_option("--arena", arena, "Arena to play in: a name from the arena folder or the path of an arena file");
-  app.add_option("--players", players, "Human seats, 1 to 10 (pressed at random)")->check(CLI::Range(1, 10));
-  app.add_option("--seed", seed, "Seed of the random source, 0 or more (default: the clock)")->check(apps::kWholeNumber);
-  app.add_flag("--fast", fast, "Play as fast as the machine allows instead of in real time");
-  bool headless = false;
+  Options o;
+  CLI::App app{"Gravitag: a one-button party game for up to ten players on one screen.\n"
+               "Each seat has a key (printed on its button), its on-screen button and, when one is plugged in, a gamepad."};
+  app.add_option("--prefs", o.prefsPath, "Preferences file to use instead of the one in the configuration folder");
+  CLI::Option* arenaOption =
+      app.add_option("--arena", o.arena, "Arena to play in: a name from the arena folder or the path of an arena file");
+  app.add_option("--players", o.players, "Human seats, 1 to 10 (default: the saved setting)")->check(CLI::Range(1, 10));
+  app.add_option("--seed", o.seed, "Seed of the random source, 0 or more (default: the clock)")->check(apps::kWholeNumber);
+  app.add_flag("--fast", o.fast, "Play as fast as the machine allows, with or without a window");
+  app.add_flag("--headless", o.headless, "The same game without a window or sound; it plays itself and prints what happens");
+  app.add_flag("--autoplay", o.autoplay, "Press the ready button and let every seat play as a bot (demos and tests)");
+  app.add_flag("--fullscreen", o.fullscreen, "Start in full screen (F11 switches)");
+  app.add_option("--size", o.size, "Window size in points, WIDTHxHEIGHT (default 1280x720)");
+  auto* shot = app.add_option("--screenshot", o.screenshot, "Save a PNG of the window to this file, then exit");
+  app.add_option("--after", o.screenshotAfterSeconds, "Seconds of real time before the screenshot (default 3)")
+      ->check(CLI::Range(0.0, 3600.0))
+      ->needs(shot);
+  app.add_option("--quit-after", o.quitAfterSeconds, "Exit cleanly after this many seconds of real time")->check(CLI::Range(0.0, 1e7));
   bool online = false;
   game::content::HeadlessOnlineSetup onlineSetup;
-  app.add_flag("--headless", headless, "Play without a window");
-  app.add_flag("--online", online, "Play online in a room of the room service, pressing at random like a bot");
+  app.add_flag("--online", online, "Play online in a room of the room service, headless, pressing at random like a bot");
   app.add_flag("--host", onlineSetup.online.host, "Online: start the room service in this process and announce it");
   app.add_option("--server", onlineSetup.online.server, "Online: the gravitag-server to play on, HOST:PORT")
       ->check([](const std::string& text) {
@@ -66,9 +134,18 @@ int main(int argc, char** argv) {
   app.add_option("--report", onlineSetup.reportPath, "Online: write what this device sees as JSON lines to this file");
   CLI11_PARSE(app, argc, argv);
   if (online) {
-    onlineSetup.seed = seed;
-    if (prefsPath) onlineSetup.prefsPath = *prefsPath;
+    onlineSetup.seed = o.seed;
+    onlineSetup.prefsPath = o.prefsPath;
     return game::content::PlayHeadlessOnline(onlineSetup);
+  }
+  int width = 0, height = 0;
+  if (!ParseSize(o.size, &width, &height)) {
+    std::cerr << "gravitag: --size wants WIDTHxHEIGHT, from 320x240 up, for example 1280x720\n";
+    return 2;
+  }
+  if (o.headless && o.screenshot) {
+    std::cerr << "gravitag: --screenshot needs a window; leave out --headless\n";
+    return 2;
   }
 
   // Broken arena files are told about and left out; the game plays on with
@@ -76,14 +153,14 @@ int main(int argc, char** argv) {
   std::vector<std::string> arenaErrors;
   std::shared_ptr<game::content::ArenaCatalog> arenas = game::content::LoadArenaCatalog(arenaErrors);
   bool pathRefused = false;
-  if (game::content::LooksLikeArenaPath(arena)) {
+  if (game::content::LooksLikeArenaPath(o.arena)) {
     std::string name;
-    pathRefused = !arenas->AddFile(arena, arenaErrors, &name);
-    if (!pathRefused) arena = name;
+    pathRefused = !arenas->AddFile(o.arena, arenaErrors, &name);
+    if (!pathRefused) o.arena = name;
   }
   for (const std::string& line : arenaErrors) std::fprintf(stderr, "gravitag: %s\n", line.c_str());
   if (pathRefused) {
-    std::fprintf(stderr, "gravitag: the arena file %s cannot be played\n", arena.c_str());
+    std::fprintf(stderr, "gravitag: the arena file %s cannot be played\n", o.arena.c_str());
     return 1;
   }
   if (arenas->Empty()) {
@@ -91,69 +168,103 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Without a choice the hall is played, or the first arena when it is broken.
-  if (!arenas->Find(arena) && arenaOption->count() == 0) arena = arenas->Names().front();
-  if (!arenas->Find(arena)) {
+  if (!arenas->Find(o.arena) && arenaOption->count() == 0) o.arena = arenas->Names().front();
+  if (!arenas->Find(o.arena)) {
     std::string names;
     for (const std::string& n : arenas->Names()) names += (names.empty() ? "" : ", ") + n;
-    std::fprintf(stderr, "gravitag: no usable arena \"%s\"; there are: %s\n", arena.c_str(), names.c_str());
+    std::fprintf(stderr, "gravitag: no usable arena \"%s\"; there are: %s\n", o.arena.c_str(), names.c_str());
     return 1;
   }
 
   engine::Runtime runtime;
-  const std::filesystem::path logFile = engine::DefaultDataDirectory() / "gravitag.log";
-  runtime.log().OpenFile(logFile);
-  runtime.SetPreferences(engine::OpenPreferenceStore(prefsPath ? std::optional<std::filesystem::path>(*prefsPath) : std::nullopt,
+  runtime.log().OpenFile(engine::DefaultDataDirectory() / "gravitag.log");
+  runtime.SetPreferences(engine::OpenPreferenceStore(o.prefsPath ? std::optional<std::filesystem::path>(*o.prefsPath) : std::nullopt,
                                                      runtime.log()));
-  runtime.random().Seed(seed);
-  engine::openal::UseOpenAl(runtime, fast ? engine::openal::AudioOutput::Silent : engine::openal::AudioOutput::Device);
+  runtime.random().Seed(o.seed);
+  // --headless has no sound; a run as fast as the machine allows keeps
+  // the sound's clock without a device.
+  engine::openal::UseOpenAl(runtime, o.headless || o.fast ? engine::openal::AudioOutput::Silent : engine::openal::AudioOutput::Device);
+
+  std::unique_ptr<engine::sdl::SdlPlatform> platform;
+  std::unique_ptr<engine::sdl::SdlRenderBackend> backend;
+  engine::NullRenderBackend nullBackend;
+  if (o.headless) {
+    runtime.SetRenderBackend(&nullBackend);
+    runtime.log().SetEchoToStderr(false);
+  } else {
+    platform = std::make_unique<engine::sdl::SdlPlatform>();
+    engine::sdl::WindowOptions window;
+    window.widthPoints = width;
+    window.heightPoints = height;
+    window.fullscreen = o.fullscreen;
+    window.vsync = !o.fast;
+    std::string error;
+    if (!platform->Open(window, &error)) {
+      std::cerr << "gravitag: " << error << "\n(--headless plays without a window)\n";
+      return 1;
+    }
+    backend = std::make_unique<engine::sdl::SdlRenderBackend>(platform->Renderer());
+    runtime.SetRenderBackend(backend.get());
+    runtime.log().Info("drawing with SDL's " + platform->RendererName() + " renderer");
+  }
+
   for (const std::string& line : arenaErrors) runtime.log().Error(line);
   game::content::RegisterLevels(runtime, arenas);
-  runtime.LoadSceneNow(game::content::LevelSceneName(arena));
-  game::PlayerCountManager::instance->playerCount = players;
+  runtime.LoadSceneNow(game::content::LevelSceneName(o.arena));
+  // Until the menu exists, the saved choices go straight into the registry.
+  if (game::PlayerCountManager* settings = game::PlayerCountManager::instance.get()) {
+    game::content::ApplyStoredSettings(runtime.preferences(), *settings, runtime.log());
+    if (o.players) settings->playerCount = *o.players;
+  }
+  // Nobody can press anything without a window: the headless game plays itself.
+  if (o.autoplay || o.headless) {
+    engine::Runtime::CreationBatch batch(runtime);
+    runtime.CreateEntity("Autoplay").AddComponent<game::content::Autoplay>();
+  }
+  if (o.autoplay) {
+    // A demo goes on when another window takes the focus.
+    for (game::PauseControl* pause : runtime.FindAll<game::PauseControl>()) pause->pauseOnFocusLoss = false;
+    runtime.sceneLoaded.Subscribe([&runtime](const std::string&) {
+      for (game::PauseControl* pause : runtime.FindAll<game::PauseControl>()) pause->pauseOnFocusLoss = false;
+    });
+  }
 
-  auto frame = [&] {
-    const auto start = std::chrono::steady_clock::now();
-    runtime.Step(kFrameSeconds);
-    if (!fast) std::this_thread::sleep_until(start + std::chrono::duration<float>(kFrameSeconds));
-  };
-  // Quiet while the characters come in; then press ready.
+  // The match's own lines ("trying to get unstuck", many a second) go to the
+  // log file only; the terminal keeps what start-up said.
   runtime.log().SetEchoToStderr(false);
-  while (!game::content::InitialSpawnFinished(runtime)) frame();
-  std::printf("Gravitag: %d seats in %s. Ready!\n", game::DeathManager::instance->totalPlayers,
-              arenas->Find(arena)->displayName.c_str());
-  game::content::PressReady(runtime);
-
-  const int humans = players;
-  std::vector<double> nextPress(static_cast<size_t>(humans));
-  for (double& t : nextPress) t = runtime.time().GameTime() + runtime.random().Range(1.0f, 3.0f);
-  size_t catchesShown = 0;
-  double endAt = -1.0;
-  while (endAt < 0.0 || runtime.time().GameTime() - endAt < 1.5) {
-    for (int seat = 0; seat < humans; ++seat) {
-      if (runtime.time().GameTime() < nextPress[static_cast<size_t>(seat)]) continue;
-      for (auto* button : runtime.FindAll<game::PlayerControlButton>()) {
-        if (button->controlID == seat) button->entity().GetComponent<engine::Button>()->Press();
-      }
-      nextPress[static_cast<size_t>(seat)] = runtime.time().GameTime() + runtime.random().Range(1.0f, 4.0f);
+  const auto start = Clock::now();
+  const double frameSeconds = 1.0 / kFallbackRefreshHz;
+  bool screenshotAsked = false;
+  Narrator narrator;
+  while (true) {
+    const auto frameStart = Clock::now();
+    if (o.quitAfterSeconds && Since(start) >= *o.quitAfterSeconds) break;
+    if (platform) {
+      platform->PumpEvents(runtime);
+      if (platform->QuitRequested()) break;
     }
-    frame();
     if (runtime.QuitRequested()) break;
-    auto* stats = game::StatisticsManager::Instance.get();
-    for (; stats && catchesShown < stats->statisticsList.size(); ++catchesShown) {
-      const auto& entry = stats->statisticsList[catchesShown];
-      std::printf("%6.2f s  %s caught %s\n", game::DeathManager::instance->timeLeft,
-                  SeatName(entry.killerID, humans).c_str(), SeatName(entry.victimID, humans).c_str());
+    if (backend && o.screenshot && !screenshotAsked && Since(start) >= o.screenshotAfterSeconds) {
+      backend->RequestScreenshot(*o.screenshot);
+      screenshotAsked = true;
     }
-    if (endAt < 0.0 && game::DeathManager::instance->gameHasEnded) {
-      endAt = runtime.time().GameTime();
-      std::printf("Time is up!\n");
+    if (o.fast) {
+      runtime.Step(kFastFrameSeconds);
+    } else {
+      runtime.StepFromClock();
     }
+    if (screenshotAsked && !backend->ScreenshotPending()) {
+      if (!backend->ScreenshotSaved()) {
+        std::cerr << "gravitag: the screenshot could not be written to " << *o.screenshot << "\n";
+        return 1;
+      }
+      break;
+    }
+    if (o.headless && !narrator.Tell(runtime)) break;
+    // Vsync paces the window; without it (a virtual display, --headless),
+    // frames are held to the display's rate.
+    if (!o.fast) std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(frameSeconds * 0.98));
   }
-  std::printf("Results:\n");
-  for (const auto& row : game::StatisticsManager::Instance->CreatePlayerRankList()) {
-    if (row.playerID >= game::DeathManager::instance->totalPlayers) continue;
-    std::printf("  %2d. %-7s %3d points\n", row.playerRank, SeatName(row.playerID, humans).c_str(),
-                game::StatisticsManager::Instance->playerScores[static_cast<size_t>(row.playerID)]);
-  }
+  runtime.preferences().Flush();
   return 0;
 }

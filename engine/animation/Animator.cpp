@@ -1,5 +1,7 @@
 #include "engine/animation/Animator.h"
 
+#include <cmath>
+
 #include "engine/Runtime.h"
 
 namespace engine {
@@ -59,6 +61,19 @@ float Animator::NormalizedTime() const {
     if (s->name == current_) return s->lengthSeconds > 0.0f ? stateSeconds_ / s->lengthSeconds : 0.0f;
   }
   return 0.0f;
+}
+
+const AnimatorState* Animator::CurrentStateData() const {
+  for (const auto& s : states_) {
+    if (s->name == current_) return s.get();
+  }
+  return nullptr;
+}
+
+float Animator::TrackTimeSeconds() const {
+  const AnimatorState* state = CurrentStateData();
+  if (state && state->loop && state->lengthSeconds > 0.0f) return std::fmod(stateSeconds_, state->lengthSeconds);
+  return stateSeconds_;
 }
 
 void Animator::Enter(const std::string& name) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/animation/AnimationTrack.h"
 
 namespace engine {
 
@@ -38,6 +39,9 @@ struct AnimatorState {
   std::string name;
   float lengthSeconds = 0.0f;      // time of one play of the state's tracks
   std::string nextWhenDone;        // state to move to when the play ends; empty stays
+  // Plays the tracks again and again while the state lasts (a run cycle).
+  bool loop = false;
+  std::vector<AnimationTrack> tracks;
   std::vector<std::unique_ptr<StateBehaviour>> behaviours;
 };
 
@@ -68,6 +72,11 @@ class Animator : public Component {
   float NormalizedTime() const;
   // How many times states were entered, for tests and the renderer.
   int StateEnterCount() const { return enterCount_; }
+  // The current state, or nullptr before the first; valid until the next
+  // AddState.
+  const AnimatorState* CurrentStateData() const;
+  // Time into the current state's tracks: wraps round in a looping state.
+  float TrackTimeSeconds() const;
 
   void Awake() override;
   void Update() override;

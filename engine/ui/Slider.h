@@ -12,6 +12,7 @@ namespace engine {
 class Slider : public Component {
  public:
   bool interactable = true;
+  int focusPriority = 0;        // as Button::focusPriority
   bool wholeNumbers = false;   // values are rounded to whole numbers
   Event<float> onValueChanged;  // the new value
 

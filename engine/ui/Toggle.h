@@ -17,6 +17,7 @@ class Toggle : public Component {
  public:
   bool interactable = true;
   Event<bool> onValueChanged;  // the new state
+  int focusPriority = 0;        // as Button::focusPriority
 
   bool IsOn() const { return isOn_; }
   void SetIsOn(bool on);

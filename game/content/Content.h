@@ -36,18 +36,8 @@ inline constexpr const char* kBonusReadyTemplate = "BonusReadyParticles";
 inline constexpr const char* kCameraName = "MainCamera";
 
 // How every character runs and falls.
-inline constexpr float kCharacterRunSpeed = 5.0f;   // units per second
-inline constexpr float kCharacterGravity = 25.0f;   // units per second squared
-
-// Reference screen of the overlay: 1920 by 1080 points, origin bottom left.
-inline constexpr float kScreenWidth = 1920.0f;
-inline constexpr float kScreenHeight = 1080.0f;
-
-// Ten seat colours that stay apart from each other and from white (bots) on
-// the dark arena, and two team colours.
-inline constexpr const char* kSeatColors[10] = {"#FF4D4D", "#4DA6FF", "#FFD23F", "#5CE65C", "#FF8C1A",
-                                                "#B266FF", "#33E0E0", "#FF66C4", "#A3E635", "#C8A27A"};
-inline constexpr const char* kTeamColors[2] = {"#FF6B4A", "#4AC8FF"};
+inline constexpr float kCharacterRunSpeed = 5.0f;  // units per second
+inline constexpr float kCharacterGravity = 25.0f;  // units per second squared
 
 // The collision layer matrix of the game's content.
 void SetUpLayers(engine::Runtime& runtime);
@@ -61,11 +51,11 @@ void AddPaintBubbles(engine::Runtime& runtime, engine::Entity& burst, int count)
 void RegisterArenaTemplates(engine::Runtime& runtime);
 
 // What every character template shares: the tagged root on the running
-// layer with its body, sprite and animation states, and the children its
+// layer with its body, look and animation states, and the children its
 // movement needs. All owned by the runtime; valid while the root lives.
 struct CharacterParts {
   engine::Entity* root = nullptr;
-  engine::SpriteRenderer* sprite = nullptr;
+  engine::SpriteRenderer* sprite = nullptr;   // the body's picture, to tint
   engine::Entity* groundCheck = nullptr;      // at the feet
   engine::Entity* killArea = nullptr;         // the catching trigger at the front, without its component
   engine::Entity* shieldIndicator = nullptr;  // inactive
@@ -73,6 +63,9 @@ struct CharacterParts {
 CharacterParts BuildCharacterParts(engine::Runtime& runtime, const char* name);
 // A child entity at a local position.
 engine::Entity& Child(engine::Runtime& runtime, engine::Entity& parent, const char* name, engine::Vec2 localPosition);
+
+// The factory colours of the ten seats, seat 0 first.
+std::vector<engine::Color> SeatColors();
 
 // The registries that live across scenes (settings, colours, statistics).
 // Later copies remove themselves, so every scene may carry them.
@@ -97,9 +90,9 @@ void RegisterResultsTemplates(engine::Runtime& runtime);
 StatisticsPanel& BuildResultsPanel(engine::Runtime& runtime, DeathManager& match);
 
 // Registers a level scene ("Level_" + arena name) for every arena of the
-// catalog, the online levels after them, and the templates. Each level reads
-// its arena file again when it changed since (see ArenaCatalog::Refresh). The
-// catalog stays alive with the runtime's scene list.
+// catalog, the online levels after them, and the templates. Each level reads its arena file again when it
+// changed since (see ArenaCatalog::Refresh). The catalog stays alive with
+// the runtime's scene list.
 void RegisterLevels(engine::Runtime& runtime, std::shared_ptr<ArenaCatalog> arenas);
 // The same with the arenas of the arena folder found (errors go to the log).
 void RegisterLevels(engine::Runtime& runtime);
@@ -107,10 +100,6 @@ std::string LevelSceneName(const std::string& arenaName);
 // Plays the current level again from the start at the end of this frame
 // (the restart key); an arena file edited meanwhile is read again.
 void RestartMatch(engine::Runtime& runtime);
-
-// A text label on the screen overlay, at a point of the reference screen.
-engine::Entity& OverlayText(engine::Runtime& runtime, const char* name, engine::Vec2 at, float size,
-                            const std::string& text);
 
 // The online character templates and the online arena scene.
 inline constexpr const char* kOnlinePlayerTemplate = "ZippoloPlayer";

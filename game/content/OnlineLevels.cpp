@@ -5,9 +5,11 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
+#include "engine/render/View.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "game/content/ArenaCatalog.h"
+#include "game/content/CharacterLook.h"
 #include "game/content/Content.h"
 #include "game/content/Layers.h"
 #include "game/match/PlayerCountManager.h"
@@ -36,7 +38,23 @@ namespace game::content {
 
 namespace {
 
+constexpr float kScreenWidth = engine::ScreenView::kReferenceWidth;
+constexpr float kScreenHeight = engine::ScreenView::kReferenceHeight;
 const engine::Color kPanelColor{0.08f, 0.09f, 0.13f, 0.9f};
+
+// A line of text on the screen overlay, light with a dark rim, at a point of
+// the reference screen.
+engine::Entity& OverlayText(engine::Runtime& rt, const char* name, engine::Vec2 at, float points,
+                            const std::string& text) {
+  engine::Entity& e = rt.CreateEntity(name);
+  e.transform().localPosition = engine::Vec3{at};
+  auto& label = e.AddComponent<engine::TextLabel>();
+  label.screenSpace = true;
+  label.fontSize = points;
+  label.text = text;
+  label.outlineFraction = kTextRimFraction;
+  return e;
+}
 
 engine::Entity& BuildOnlineCharacter(engine::Runtime& rt, const char* name, bool bot) {
   const CharacterParts parts = BuildCharacterParts(rt, name);
@@ -147,7 +165,7 @@ void BuildOnlineControllers(engine::Runtime& rt) {
 
   engine::Entity& colors = rt.CreateEntity("ColorManagerOnline");
   auto& colorManager = colors.AddComponent<ColorManagerOnline>();
-  for (const char* hex : kSeatColors) colorManager.playerColors.push_back(*ParseHexColor(hex));
+  colorManager.playerColors = SeatColors();
 
   engine::Entity& match = rt.CreateEntity("DeathManagerOnline");
   match.AddComponent<net::NetworkView>().sceneViewKey = "DeathManagerOnline";

@@ -33,6 +33,10 @@ engine::Entity& BuildStain(engine::Runtime& rt) {
   // A splat: a round blob with a few corners pushed out.
   sprite.shape = engine::SpriteShape::Polygon;
   sprite.size = {kStainSizeUnits, kStainSizeUnits};
+  // Once landed a stain stays: drawn into the level's background, so a long
+  // match full of paint costs no more a frame than a clean one (a stain on a
+  // moving part is found out by the renderer and drawn with the moving ones).
+  sprite.isStatic = true;
   for (int i = 0; i < kStainCorners; ++i) {
     const float angle = 2.0f * 3.14159265f * static_cast<float>(i) / kStainCorners;
     const float reach = (i % 3 == 0 ? 0.5f : 0.36f) * kStainSizeUnits;

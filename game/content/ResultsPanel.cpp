@@ -9,6 +9,7 @@
 
 #include "engine/Runtime.h"
 #include "engine/animation/Animator.h"
+#include "engine/render/ShapeAtlas.h"
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
@@ -36,6 +37,7 @@ constexpr int kIconOrder = 320;
 constexpr int kTextOrder = 330;
 
 const engine::Color kPlateColor{0.06f, 0.07f, 0.10f, 0.94f};
+const engine::Color kShadeColor{0.0f, 0.0f, 0.02f, 0.75f};
 const engine::Color kRowBandColor{1.0f, 1.0f, 1.0f, 0.05f};
 const engine::Color kHeaderColor{0.70f, 0.72f, 0.78f, 1.0f};
 const engine::Color kButtonColor{0.18f, 0.20f, 0.27f, 1.0f};
@@ -95,10 +97,17 @@ engine::Animator& OpenCloseAnimator(engine::Entity& e, std::vector<engine::Ref<e
   return animator;
 }
 
+// A seat's picture: a round body with the characters' dark rim.
+engine::Image& SeatPicture(engine::Image& image) {
+  image.image = engine::ShapeAtlas::kDisc;
+  image.outlinePoints = 4.0f;
+  return image;
+}
+
 engine::Entity& BuildMiniPlayerIcon(engine::Runtime& rt) {
   engine::Entity& icon = rt.CreateEntity(kMiniPlayerTemplate);
   // The row's layout places it; only its size counts.
-  Rect(icon, {0.0f, 0.0f}, {kIconSize, kIconSize}, engine::Color::White(), kIconOrder);
+  SeatPicture(Rect(icon, {0.0f, 0.0f}, {kIconSize, kIconSize}, engine::Color::White(), kIconOrder));
   return icon;
 }
 
@@ -108,7 +117,7 @@ StatisticsPlayerData_UI& BuildRow(engine::Runtime& rt, engine::Entity& content, 
   auto& row = e.AddComponent<StatisticsPlayerData_UI>();
   row.miniPlayerTemplate = kMiniPlayerTemplate;
   row.placeText = Label(Child(rt, e, "Place"), {kPlaceX, y}, kRowFontSize, engine::TextAlign::Right, "");
-  row.playerImage = Rect(Child(rt, e, "Picture"), {kPictureX, y}, {kRowHeight, kRowHeight}, engine::Color::White(), kRowOrder);
+  row.playerImage = SeatPicture(Rect(Child(rt, e, "Picture"), {kPictureX, y}, {kRowHeight, kRowHeight}, engine::Color::White(), kRowOrder));
   row.scoreText = Label(Child(rt, e, "Score"), {kScoreX, y}, kRowFontSize, engine::TextAlign::Center, "");
 
   engine::Entity& kills = Child(rt, e, "Kills");
@@ -151,6 +160,9 @@ StatisticsPanel& BuildResultsPanel(engine::Runtime& rt, DeathManager& match) {
   // itself before its first frame; its content shows only while it is open.
   engine::Entity& root = rt.CreateEntity("StatisticsPanel");
   engine::Entity& content = Child(rt, root, "Content");
+  // The match stays visible, dimmed, round the table; the overlay's seat
+  // rows do not cut into it.
+  Rect(Child(rt, content, "Shade"), {kCenterX, 540.0f}, {8000.0f, 8000.0f}, kShadeColor, kPlateOrder - 1).cornerPoints = 0.0f;
   Rect(content, {kCenterX, 545.0f}, {1500.0f, 950.0f}, kPlateColor, kPlateOrder);
   Label(Child(rt, content, "Title"), {kCenterX, 975.0f}, 64.0f, engine::TextAlign::Center, "Results");
   constexpr float kHeaderY = 905.0f;

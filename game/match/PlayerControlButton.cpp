@@ -1,6 +1,7 @@
 #include "game/match/PlayerControlButton.h"
 
-#include "engine/Entity.h"
+#include "engine/Runtime.h"
+#include "engine/input/SeatRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "game/match/PlayerMovement.h"
@@ -12,7 +13,20 @@ namespace {
 constexpr float kButtonAlpha = 0.8f;
 }
 
-void PlayerControlButton::Awake() { DeactivateButton(); }
+void PlayerControlButton::Awake() {
+  DeactivateButton();
+  engine::Ref<PlayerControlButton> self(this);
+  pressSubscription_ = runtime().seats().onSeatPressed.Subscribe([self](const engine::SeatPress& press) {
+    if (self) self->OnSeatPressed(press);
+  });
+}
+
+void PlayerControlButton::OnDestroy() { runtime().seats().onSeatPressed.Unsubscribe(pressSubscription_); }
+
+void PlayerControlButton::OnSeatPressed(const engine::SeatPress& press) {
+  if (press.seat != controlID) return;
+  if (auto* button = entity().GetComponent<engine::Button>()) button->Press();
+}
 
 void PlayerControlButton::DeactivateButton() {
   if (auto* image = entity().GetComponent<engine::Image>()) image->SetEnabled(false);

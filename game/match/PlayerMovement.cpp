@@ -314,7 +314,12 @@ void PlayerMovement::CaughtForGood(const PlayerMovement& catcher) {
   canMove = true;
   if (!playerHitParticles.empty()) {
     if (engine::Entity* burst = rt.Instantiate(playerHitParticles, transform().Position(), 0.0f)) {
+      // The paint takes the victim's colour, and its bubbles leave stains
+      // on the side the victim stood.
       const PlayerColor* color = entity().GetComponent<PlayerColor>();
+      for (auto* paint : burst->GetComponentsInChildren<engine::ParticleSystem>()) {
+        paint->startColor = color ? color->myColor : engine::Color::White();
+      }
       for (StainBubble* bubble : burst->GetComponentsInChildren<StainBubble>()) {
         bubble->upDirection = engine::Vec3{transform().Up()};
         if (auto* sprite = bubble->entity().GetComponent<engine::SpriteRenderer>()) {

@@ -183,15 +183,15 @@ void DeathManagerOnline::RefreshPlayerLives(int playerID) {
   if (net::NetworkView* view = myView_.get()) view->Rpc(kRPCRefreshPlayerLives, playerID);
 }
 
-net::Refusal DeathManagerOnline::RPCDecreasePlayerLife(int playerID) {
-  if (const net::Refusal refusal = netcheck::Seat(playerID)) return refusal;
+net::RpcRefusal DeathManagerOnline::RPCDecreasePlayerLife(int playerID) {
+  if (const net::RpcRefusal refusal = netcheck::Seat(playerID)) return refusal;
   livesLeft[static_cast<size_t>(playerID)] -= 1;
   UpdatePlayerScores();
   return net::kAccepted;
 }
 
-net::Refusal DeathManagerOnline::RPCRefreshPlayerLives(int playerID) {
-  if (const net::Refusal refusal = netcheck::Seat(playerID)) return refusal;
+net::RpcRefusal DeathManagerOnline::RPCRefreshPlayerLives(int playerID) {
+  if (const net::RpcRefusal refusal = netcheck::Seat(playerID)) return refusal;
   const net::RpcCall& call = myView_->CurrentCall();
   if (!call.local) {
     // Only the device that created the seat's character gives it lives.
@@ -214,16 +214,16 @@ net::Refusal DeathManagerOnline::RPCRefreshPlayerLives(int playerID) {
   return net::kAccepted;
 }
 
-net::Refusal DeathManagerOnline::RPCSetPlayerLives(std::vector<int> currentLives) {
-  if (const net::Refusal refusal = netcheck::Table(currentLives)) return refusal;
+net::RpcRefusal DeathManagerOnline::RPCSetPlayerLives(std::vector<int> currentLives) {
+  if (const net::RpcRefusal refusal = netcheck::Table(currentLives)) return refusal;
   livesLeft = std::move(currentLives);
   runtime().log().Info("lives: " + TableText(livesLeft));
   UpdatePlayerScores();
   return net::kAccepted;
 }
 
-net::Refusal DeathManagerOnline::RPCSetPlayerScores(std::vector<int> currentScores) {
-  if (const net::Refusal refusal = netcheck::Table(currentScores)) return refusal;
+net::RpcRefusal DeathManagerOnline::RPCSetPlayerScores(std::vector<int> currentScores) {
+  if (const net::RpcRefusal refusal = netcheck::Table(currentScores)) return refusal;
   playerScores = std::move(currentScores);
   runtime().log().Info("scores: " + TableText(playerScores));
   UpdatePlayerScores();

@@ -46,10 +46,10 @@ class DeathManagerOnline : public net::NetworkBehaviour {
   void DecreasePlayerLife(int playerID);
   // "RPCRefreshPlayerLives" to every device, buffered.
   void RefreshPlayerLives(int playerID);
-  net::Refusal RPCDecreasePlayerLife(int playerID);
-  net::Refusal RPCRefreshPlayerLives(int playerID);
-  net::Refusal RPCSetPlayerLives(std::vector<int> currentLives);
-  net::Refusal RPCSetPlayerScores(std::vector<int> currentScores);
+  net::RpcRefusal RPCDecreasePlayerLife(int playerID);
+  net::RpcRefusal RPCRefreshPlayerLives(int playerID);
+  net::RpcRefusal RPCSetPlayerLives(std::vector<int> currentLives);
+  net::RpcRefusal RPCSetPlayerScores(std::vector<int> currentScores);
   // Called on every device when a catch completes there; never received
   // from the network, so no device can score for another.
   void RPCIncreasePlayerScore(int playerID, int value);

@@ -12,13 +12,13 @@ bool Finite(engine::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) &&
 
 }  // namespace
 
-net::Refusal Seat(int seat) { return seat >= 0 && seat < kSeats ? net::kAccepted : "a seat outside 0 to 9"; }
+net::RpcRefusal Seat(int seat) { return seat >= 0 && seat < kSeats ? net::kAccepted : "a seat outside 0 to 9"; }
 
-net::Refusal Table(const std::vector<int>& table) {
+net::RpcRefusal Table(const std::vector<int>& table) {
   return table.size() == static_cast<size_t>(kSeats) ? net::kAccepted : "a table that is not 10 entries long";
 }
 
-net::Refusal Position(engine::Vec3 p) {
+net::RpcRefusal Position(engine::Vec3 p) {
   const float limit = net::RoomSession::kMaxCoordinate;
   if (!Finite(p) || std::abs(p.x) > limit || std::abs(p.y) > limit || std::abs(p.z) > limit) {
     return "a position outside the world";
@@ -26,20 +26,20 @@ net::Refusal Position(engine::Vec3 p) {
   return net::kAccepted;
 }
 
-net::Refusal Rotation(engine::Quat q) {
+net::RpcRefusal Rotation(engine::Quat q) {
   const float norm = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
   if (!std::isfinite(norm) || norm < 0.5f || norm > 2.0f) return "a rotation that is no unit quaternion";
   return net::kAccepted;
 }
 
-net::Refusal Scale(engine::Vec3 s) {
+net::RpcRefusal Scale(engine::Vec3 s) {
   if (!Finite(s) || std::abs(s.x) > kMaxScale || std::abs(s.y) > kMaxScale || std::abs(s.z) > kMaxScale) {
     return "a scale out of range";
   }
   return net::kAccepted;
 }
 
-net::Refusal Speed(float speed) {
+net::RpcRefusal Speed(float speed) {
   if (!std::isfinite(speed) || speed < 0.0f || speed > kMaxSpeed) return "a speed out of range";
   return net::kAccepted;
 }

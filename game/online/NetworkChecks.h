@@ -16,11 +16,11 @@ inline constexpr float kMaxSpeed = 100.0f;  // units per second
 // Characters are mirrored, never stretched much.
 inline constexpr float kMaxScale = 100.0f;
 
-net::Refusal Seat(int seat);
-net::Refusal Table(const std::vector<int>& table);
-net::Refusal Position(engine::Vec3 position);
-net::Refusal Rotation(engine::Quat rotation);
-net::Refusal Scale(engine::Vec3 scale);
-net::Refusal Speed(float speed);
+net::RpcRefusal Seat(int seat);
+net::RpcRefusal Table(const std::vector<int>& table);
+net::RpcRefusal Position(engine::Vec3 position);
+net::RpcRefusal Rotation(engine::Quat rotation);
+net::RpcRefusal Scale(engine::Vec3 scale);
+net::RpcRefusal Speed(float speed);
 
 }  // namespace game::netcheck

@@ -20,7 +20,12 @@ void NetworkLeaveRoom::LeaveRoomAndLoadLevel() {
     session->DestroyPlayerObjects(session->LocalActor());
     session->LeaveRoom(true);
   }
-  session->Disconnect();
+  StartRoutine(DisconnectNextFrame());
+}
+
+engine::Routine NetworkLeaveRoom::DisconnectNextFrame() {
+  co_await engine::NextFrame();
+  if (net::RoomSession* session = net::RoomSession::instance.get()) session->Disconnect();
 }
 
 void NetworkLeaveRoom::ReturnToMenu() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Ref.h"
+#include "engine/Routine.h"
 #include "services/net/NetworkBehaviour.h"
 
 namespace engine {
@@ -32,6 +33,10 @@ class NetworkLeaveRoom : public net::NetworkBehaviour {
   void OnDisconnected(net::DisconnectCause cause) override;
 
  private:
+  // Disconnecting drops what the link has not sent yet, so the leave goes
+  // out with this frame and the link closes in the next.
+  engine::Routine DisconnectNextFrame();
+
   bool leaving_ = false;
 };
 

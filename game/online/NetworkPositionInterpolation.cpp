@@ -60,15 +60,15 @@ void NetworkPositionInterpolation::OnWriteState(std::vector<net::Value>& values)
   values.emplace_back(std::in_place_type<std::int32_t>, static_cast<std::int32_t>(ms));
 }
 
-net::Refusal NetworkPositionInterpolation::OnReadState(std::span<const net::Value>& values, double serverTimeSeconds) {
+net::RpcRefusal NetworkPositionInterpolation::OnReadState(std::span<const net::Value>& values, double serverTimeSeconds) {
   if (values.size() < 3) return "a state with too few values";
   const auto* p = std::get_if<net::Vec3>(&values[0]);
   const auto* q = std::get_if<net::Quat>(&values[1]);
   if (!p || !q || !std::holds_alternative<std::int32_t>(values[2])) return "a state of the wrong types";
   const engine::Vec3 position{p->x, p->y, p->z};
   const engine::Quat rotation{q->x, q->y, q->z, q->w};
-  if (const net::Refusal refusal = netcheck::Position(position)) return refusal;
-  if (const net::Refusal refusal = netcheck::Rotation(rotation)) return refusal;
+  if (const net::RpcRefusal refusal = netcheck::Position(position)) return refusal;
+  if (const net::RpcRefusal refusal = netcheck::Rotation(rotation)) return refusal;
   values = values.subspan(3);
 
   for (int i = kBufferedStates - 1; i >= 1; --i) m_BufferedState[static_cast<size_t>(i)] = m_BufferedState[static_cast<size_t>(i - 1)];

@@ -34,7 +34,7 @@ class NetworkPositionInterpolation : public engine::Component, public net::State
   double InterpolationDelay = 0.15;  // seconds
 
   void OnWriteState(std::vector<net::Value>& values) override;
-  net::Refusal OnReadState(std::span<const net::Value>& values, double serverTimeSeconds) override;
+  net::RpcRefusal OnReadState(std::span<const net::Value>& values, double serverTimeSeconds) override;
 
   // Places the entity as it was InterpolationDelay before the room's clock
   // read serverTimeSeconds; the frame lasted dtSeconds.

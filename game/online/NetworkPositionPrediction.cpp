@@ -53,11 +53,11 @@ void NetworkPositionPrediction::CheckNewMasterClient() {
   session->SetMasterClient(candidate);
 }
 
-net::Refusal NetworkPositionPrediction::UpdatePositionRoationScale(engine::Vec3 pos, engine::Quat rot,
+net::RpcRefusal NetworkPositionPrediction::UpdatePositionRoationScale(engine::Vec3 pos, engine::Quat rot,
                                                                    engine::Vec3 scal) {
-  if (const net::Refusal refusal = netcheck::Position(pos)) return refusal;
-  if (const net::Refusal refusal = netcheck::Rotation(rot)) return refusal;
-  if (const net::Refusal refusal = netcheck::Scale(scal)) return refusal;
+  if (const net::RpcRefusal refusal = netcheck::Position(pos)) return refusal;
+  if (const net::RpcRefusal refusal = netcheck::Rotation(rot)) return refusal;
+  if (const net::RpcRefusal refusal = netcheck::Scale(scal)) return refusal;
   engine::Transform& t = transform();
   const net::RoomSession* session = net::RoomSession::instance.get();
   if (session && session->IsMasterClient()) {

@@ -30,7 +30,7 @@ class NetworkPositionPrediction : public engine::Component {
   float switchToMasterAfterTimeout_Time = 2.0f;  // seconds; 0 or less: no check
 
   void CheckNewMasterClient();
-  net::Refusal UpdatePositionRoationScale(engine::Vec3 pos, engine::Quat rot, engine::Vec3 scal);
+  net::RpcRefusal UpdatePositionRoationScale(engine::Vec3 pos, engine::Quat rot, engine::Vec3 scal);
 
   void Awake() override;
   void Start() override;

@@ -162,14 +162,14 @@ void PlayerMovementOnline::SetPlayerID(int id) {
   if (net::NetworkView* view = myView_.get()) view->Rpc(kApplyPlayerID, id);
 }
 
-net::Refusal PlayerMovementOnline::ApplyPlayerID(int id) {
+net::RpcRefusal PlayerMovementOnline::ApplyPlayerID(int id) {
   // The creator sends the seat right after the creation, before anyone else
   // can name the view, so the first one is the creator's.
   if (playerIdApplied_) return "a seat number for a character that has one";
   const net::NetworkView* view = myView_.get();
   if (view && view->isRoomObject) {
     if (id >= 0) return "a bot seat that is not negative";
-  } else if (const net::Refusal refusal = netcheck::Seat(id)) {
+  } else if (const net::RpcRefusal refusal = netcheck::Seat(id)) {
     return refusal;
   }
   playerID = id;
@@ -195,16 +195,16 @@ engine::Routine PlayerMovementOnline::LockGravitySwitch() {
   gravityCanBeSwitched = true;
 }
 
-net::Refusal PlayerMovementOnline::RPCSwitchGravity() {
+net::RpcRefusal PlayerMovementOnline::RPCSwitchGravity() {
   gravitySwitched = !gravitySwitched;
   transform().localScale.y = -transform().localScale.y;
   wasGrounded = false;
   return net::kAccepted;
 }
 
-net::Refusal PlayerMovementOnline::RPCSendSpeedUpdate(float speed, bool gravitySwi, bool iFree, bool iCanMove,
+net::RpcRefusal PlayerMovementOnline::RPCSendSpeedUpdate(float speed, bool gravitySwi, bool iFree, bool iCanMove,
                                                       bool iDead) {
-  if (const net::Refusal refusal = netcheck::Speed(speed)) return refusal;
+  if (const net::RpcRefusal refusal = netcheck::Speed(speed)) return refusal;
   gravitySwitched = gravitySwi;
   currentSpeed = speed;
   isFree = iFree;
@@ -213,10 +213,10 @@ net::Refusal PlayerMovementOnline::RPCSendSpeedUpdate(float speed, bool gravityS
   return net::kAccepted;
 }
 
-net::Refusal PlayerMovementOnline::RPCSendPositionUpdate(engine::Vec3 pos, engine::Quat rot, engine::Vec3 scal) {
-  if (const net::Refusal refusal = netcheck::Position(pos)) return refusal;
-  if (const net::Refusal refusal = netcheck::Rotation(rot)) return refusal;
-  if (const net::Refusal refusal = netcheck::Scale(scal)) return refusal;
+net::RpcRefusal PlayerMovementOnline::RPCSendPositionUpdate(engine::Vec3 pos, engine::Quat rot, engine::Vec3 scal) {
+  if (const net::RpcRefusal refusal = netcheck::Position(pos)) return refusal;
+  if (const net::RpcRefusal refusal = netcheck::Rotation(rot)) return refusal;
+  if (const net::RpcRefusal refusal = netcheck::Scale(scal)) return refusal;
   transform().SetPosition(pos);
   transform().SetRotation(rot);
   transform().localScale = scal;
@@ -253,7 +253,7 @@ void PlayerMovementOnline::KillOtherPlayer(int victimPlayerID, bool killedByBot)
   }
 }
 
-net::Refusal PlayerMovementOnline::RPCKillOtherPlayer(int victimPlayerID, bool killedByBot) {
+net::RpcRefusal PlayerMovementOnline::RPCKillOtherPlayer(int victimPlayerID, bool killedByBot) {
   // An earlier catch of this character that was interrupted must not wake
   // up later and complete this one before its time.
   StopRoutine(catchRoutine_);
@@ -307,7 +307,7 @@ void PlayerMovementOnline::InterruptPlayer() {
   if (net::NetworkView* view = myView_.get()) view->Rpc(kRPCInterruptPlayer);
 }
 
-net::Refusal PlayerMovementOnline::RPCInterruptPlayer() {
+net::RpcRefusal PlayerMovementOnline::RPCInterruptPlayer() {
   // Another device interrupts a character only after it has played the same
   // catch, so the character is held here too, unless it has been let go
   // again since: then the interruption is late, and it must not end a catch
@@ -328,7 +328,7 @@ void PlayerMovementOnline::LetPlayerFree() {
   if (net::NetworkView* view = myView_.get()) view->Rpc(kRPCLetPlayerFree);
 }
 
-net::Refusal PlayerMovementOnline::RPCLetPlayerFree() {
+net::RpcRefusal PlayerMovementOnline::RPCLetPlayerFree() {
   if (isDead) return net::kAccepted;
   isHittingSomeone = false;
   canMove = true;
@@ -431,7 +431,7 @@ void PlayerMovementOnline::DestroyPlayer() {
   if (net::NetworkView* view = myView_.get()) view->Rpc(kRPCKillPlayerTemporarily);
 }
 
-net::Refusal PlayerMovementOnline::RPCKillPlayerTemporarily() {
+net::RpcRefusal PlayerMovementOnline::RPCKillPlayerTemporarily() {
   // Every device sends this a second after it saw the death; a device that
   // joined later gets it from the room's buffer and hides the character too.
   const net::NetworkView* view = myView_.get();

@@ -65,13 +65,13 @@ class PlayerMovementOnline : public engine::Component {
 
   // Sends "ApplyPlayerID" to every device, buffered.
   void SetPlayerID(int id);
-  net::Refusal ApplyPlayerID(int id);
+  net::RpcRefusal ApplyPlayerID(int id);
   bool GravityCanBeSwitched() const;
   // Asks for a switch when one is allowed; every device applies it.
   void SwitchGravity();
-  net::Refusal RPCSwitchGravity();
-  net::Refusal RPCSendSpeedUpdate(float speed, bool gravitySwi, bool iFree, bool iCanMove, bool iDead);
-  net::Refusal RPCSendPositionUpdate(engine::Vec3 pos, engine::Quat rot, engine::Vec3 scal);
+  net::RpcRefusal RPCSwitchGravity();
+  net::RpcRefusal RPCSendSpeedUpdate(float speed, bool gravitySwi, bool iFree, bool iCanMove, bool iDead);
+  net::RpcRefusal RPCSendPositionUpdate(engine::Vec3 pos, engine::Quat rot, engine::Vec3 scal);
   engine::Routine AddSpeedAndTakeAwayAgain(float value, float time);
   engine::Routine AddShieldTimeAndTakeAwayAgain(float time);
 
@@ -79,20 +79,20 @@ class PlayerMovementOnline : public engine::Component {
   // wait is over it scores and its victim is caught for good in the same
   // call, or neither happens. A new catch ends the catcher's earlier one.
   void KillOtherPlayer(int victimPlayerID, bool killedByBot);
-  net::Refusal RPCKillOtherPlayer(int victimPlayerID, bool killedByBot);
+  net::RpcRefusal RPCKillOtherPlayer(int victimPlayerID, bool killedByBot);
   engine::Routine WaitAndKillOtherPlayer();
   void InterruptPlayer();
   // Frees the victim of this character's catch in progress, if any, and
   // forgets it (playerToKill is cleared).
-  net::Refusal RPCInterruptPlayer();
+  net::RpcRefusal RPCInterruptPlayer();
   void LetPlayerFree();
-  net::Refusal RPCLetPlayerFree();
+  net::RpcRefusal RPCLetPlayerFree();
   void KillThisPlayer(engine::Entity& killedByObject, bool killedByBot);
   // The victim's side: pulled onto the catching area until its catcher
   // completes the catch, lets it go or is removed.
   engine::Routine WaitAndKillThisPlayer(engine::Ref<engine::Entity> killedByObject);
   void DestroyPlayer();
-  net::Refusal RPCKillPlayerTemporarily();
+  net::RpcRefusal RPCKillPlayerTemporarily();
   engine::Routine KillWaitAndRespawn();
 
   bool IsBot() const;

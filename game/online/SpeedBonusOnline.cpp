@@ -47,7 +47,7 @@ void SpeedBonusOnline::OnTriggerEnter(engine::Collider& collision) {
   if (net::NetworkView* view = myView_.get()) view->Rpc(kRPCCollectBonus, character->playerID);
 }
 
-net::Refusal SpeedBonusOnline::RPCCollectBonus(int playerID) {
+net::RpcRefusal SpeedBonusOnline::RPCCollectBonus(int playerID) {
   bonusReadyT = 0.0f;
   PlayerMovementOnline* collector = nullptr;
   for (PlayerMovementOnline* character : runtime().FindAll<PlayerMovementOnline>()) {
@@ -70,7 +70,7 @@ net::Refusal SpeedBonusOnline::RPCCollectBonus(int playerID) {
   return net::kAccepted;
 }
 
-net::Refusal SpeedBonusOnline::RPCSetSize(float readyT) {
+net::RpcRefusal SpeedBonusOnline::RPCSetSize(float readyT) {
   if (!std::isfinite(readyT) || readyT < 0.0f || readyT > kMaxReadiness) return "a readiness out of range";
   bonusReadyT = readyT;
   return net::kAccepted;

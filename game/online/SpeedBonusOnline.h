@@ -31,8 +31,8 @@ class SpeedBonusOnline : public net::NetworkBehaviour {
   std::string bonusReadyParticles;
   BonusType myBonusType = BonusType::Speed;
 
-  net::Refusal RPCCollectBonus(int playerID);
-  net::Refusal RPCSetSize(float readyT);
+  net::RpcRefusal RPCCollectBonus(int playerID);
+  net::RpcRefusal RPCSetSize(float readyT);
 
   void Awake() override;
   void Start() override;

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <limits>
 
@@ -14,9 +15,10 @@ namespace {
 // Strings and extension bodies point into the packet instead of being copied.
 bool ReferenceEverything(msgpack::type::object_type, std::size_t, void*) { return true; }
 
-// The deepest value allowed is an int array inside the packet's sequence.
+// The deepest value allowed is an int array inside the packet's sequence;
+// the only bins are tokens.
 const msgpack::unpack_limit kLimits(/*array=*/kMaxIntArrayLength, /*map=*/0,
-                                    /*str=*/kMaxStringValueBytes, /*bin=*/0,
+                                    /*str=*/kMaxStringValueBytes, /*bin=*/kTokenBytes,
                                     /*ext=*/17, /*depth=*/2);  // ext counts its type byte
 
 float FloatBigEndian(const char* in) {
@@ -175,6 +177,14 @@ bool MessageReader::IndexOrName(std::uint32_t& index, std::string_view& name) {
     return true;
   }
   return Fail();
+}
+
+bool MessageReader::TokenBytes(Token& out) {
+  msgpack::object object;
+  if (!Next(object)) return false;
+  if (object.type != msgpack::type::BIN || object.via.bin.size != kTokenBytes) return Fail();
+  std::memcpy(out.data(), object.via.bin.ptr, kTokenBytes);
+  return true;
 }
 
 bool MessageReader::TypedValue(Value& out) {

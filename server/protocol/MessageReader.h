@@ -40,6 +40,8 @@ class MessageReader {
   // A procedure is named by its room index (a number) or, the first time, by
   // its name (a string).
   bool IndexOrName(std::uint32_t& index, std::string_view& name);
+  // A bin of exactly kTokenBytes.
+  bool TokenBytes(Token& out);
 
   // One typed value, as procedure arguments and states carry them.
   bool TypedValue(Value& out);

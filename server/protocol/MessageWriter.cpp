@@ -68,6 +68,12 @@ MessageWriter& MessageWriter::Str(std::string_view value) {
   return *this;
 }
 
+MessageWriter& MessageWriter::Bin(std::span<const std::uint8_t> value) {
+  packer.pack_bin(static_cast<std::uint32_t>(value.size()));
+  packer.pack_bin_body(reinterpret_cast<const char*>(value.data()), static_cast<std::uint32_t>(value.size()));
+  return *this;
+}
+
 MessageWriter& MessageWriter::Vector(const Vec3& value) {
   char body[12];
   PutFloatBigEndian(value.x, body);

@@ -30,6 +30,7 @@ class MessageWriter {
   MessageWriter& Float32(float value);
   MessageWriter& Float64(double value);
   MessageWriter& Str(std::string_view value);
+  MessageWriter& Bin(std::span<const std::uint8_t> value);
   MessageWriter& Vector(const Vec3& value);
   MessageWriter& Rotation(const Quat& value);
   MessageWriter& ArrayHeader(std::uint32_t count);

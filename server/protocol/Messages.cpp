@@ -42,7 +42,7 @@ DecodeStatus DecodeClientMessage(std::span<const std::uint8_t> packet, msgpack::
       return Finish(r);
     case Opcode::CreateRoom: {
       op::CreateRoom m;
-      r.Uint32(m.maxPlayers);
+      (void)(r.Uint32(m.maxPlayers) && r.Uint32(m.playerTtlMs));
       out = m;
       return Finish(r);
     }
@@ -118,14 +118,33 @@ DecodeStatus DecodeClientMessage(std::span<const std::uint8_t> packet, msgpack::
       out = m;
       return Finish(r);
     }
+    case Opcode::JoinWithTicket: {
+      op::JoinWithTicket m;
+      (void)(r.Name(m.roomName) && r.TokenBytes(m.ticket));
+      out = m;
+      return Finish(r);
+    }
+    case Opcode::RejoinRoom: {
+      op::RejoinRoom m;
+      (void)(r.Name(m.roomName) && r.Uint32(m.actor) && r.TokenBytes(m.token));
+      out = m;
+      return Finish(r);
+    }
     default:
       return DecodeStatus::UnknownOperation;
   }
 }
 
+std::uint8_t PeekOpcode(std::span<const std::uint8_t> packet, msgpack::zone& zone) {
+  if (packet.empty()) return 0;
+  MessageReader r(packet, zone);
+  std::uint8_t opcode = 0;
+  return r.Uint8(opcode) ? opcode : 0;
+}
+
 DecodeStatus DecodeServerEvent(std::span<const std::uint8_t> packet, msgpack::zone& zone,
                                ServerEvent& out) {
-  if (packet.empty() || packet.size() > kMaxPacketBytes) return DecodeStatus::Malformed;
+  if (packet.empty() || packet.size() > kMaxPacketBytes + kMaxRelayGrowthBytes) return DecodeStatus::Malformed;
   MessageReader r(packet, zone);
   std::uint8_t opcode = 0;
   if (!r.Uint8(opcode)) return DecodeStatus::Malformed;
@@ -140,18 +159,21 @@ DecodeStatus DecodeServerEvent(std::span<const std::uint8_t> packet, msgpack::zo
     }
     case Opcode::JoinedRoom: {
       ev::JoinedRoom m;
-      std::uint32_t count = 0;
       if (!(r.Name(text) && r.Uint32(m.actor) && r.Uint32(m.masterClient) &&
-            r.Uint32(m.maxPlayers) && r.Uint32(count)) ||
-          count > kMaxListedPlayers) {
+            r.Uint32(m.maxPlayers) && r.Uint32(m.playerTtlMs) && r.TokenBytes(m.rejoinToken))) {
         return DecodeStatus::Malformed;
       }
       m.roomName = text;
-      m.players.reserve(count);
-      for (std::uint32_t i = 0; i < count; ++i) {
-        ActorNumber actor = kNoActor;
-        if (!r.Uint32(actor)) return DecodeStatus::Malformed;
-        m.players.push_back(actor);
+      // Two counted lists: the active players, then the inactive ones.
+      for (std::vector<ActorNumber>* list : {&m.players, &m.inactivePlayers}) {
+        std::uint32_t count = 0;
+        if (!r.Uint32(count) || count > kMaxListedPlayers) return DecodeStatus::Malformed;
+        list->reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+          ActorNumber actor = kNoActor;
+          if (!r.Uint32(actor)) return DecodeStatus::Malformed;
+          list->push_back(actor);
+        }
       }
       out = std::move(m);
       return Finish(r);
@@ -159,7 +181,8 @@ DecodeStatus DecodeServerEvent(std::span<const std::uint8_t> packet, msgpack::zo
     case Opcode::JoinFailed: {
       std::uint8_t operation = 0;
       std::uint8_t cause = 0;
-      if (!(r.Uint8(operation) && r.Uint8(cause)) || operation > 2 || cause < 1 || cause > 6) {
+      if (!(r.Uint8(operation) && r.Uint8(cause)) || operation >= kJoinOperationCount ||
+          cause < 1 || cause > kMaxJoinFailCause) {
         return DecodeStatus::Malformed;
       }
       out = ev::JoinFailed{static_cast<JoinOperation>(operation), static_cast<JoinFailCause>(cause)};
@@ -236,6 +259,44 @@ DecodeStatus DecodeServerEvent(std::span<const std::uint8_t> packet, msgpack::zo
       out = m;
       return Finish(r);
     }
+    case Opcode::Redirect: {
+      ev::Redirect m;
+      std::uint8_t operation = 0;
+      std::string_view address;
+      // Only the three joins a client asks for are ever redirected.
+      if (!(r.Uint8(operation) && r.Name(address) && r.Name(text) && r.TokenBytes(m.ticket)) ||
+          operation > static_cast<std::uint8_t>(JoinOperation::ByName)) {
+        return DecodeStatus::Malformed;
+      }
+      m.operation = static_cast<JoinOperation>(operation);
+      m.address = address;
+      m.roomName = text;
+      out = std::move(m);
+      return Finish(r);
+    }
+    case Opcode::PlayerInactive: {
+      ev::PlayerInactive m;
+      r.Uint32(m.actor);
+      out = m;
+      return Finish(r);
+    }
+    case Opcode::PlayerRejoined: {
+      ev::PlayerRejoined m;
+      r.Uint32(m.actor);
+      out = m;
+      return Finish(r);
+    }
+    case Opcode::Refused: {
+      ev::Refused m;
+      std::uint8_t reason = 0;
+      if (!(r.Uint8(reason) && r.Uint32(m.count) && r.Uint8(m.opcode)) ||
+          reason >= kRefusalReasonCount) {
+        return DecodeStatus::Malformed;
+      }
+      m.reason = static_cast<RefusalReason>(reason);
+      out = m;
+      return Finish(r);
+    }
     default:
       return DecodeStatus::UnknownOperation;
   }
@@ -246,7 +307,7 @@ void Encode(MessageWriter& w, const op::Hello& m) {
 }
 void Encode(MessageWriter& w, const op::JoinRandomRoom&) { w.Op(Opcode::JoinRandomRoom); }
 void Encode(MessageWriter& w, const op::CreateRoom& m) {
-  w.Op(Opcode::CreateRoom).Uint(m.maxPlayers);
+  w.Op(Opcode::CreateRoom).Uint(m.maxPlayers).Uint(m.playerTtlMs);
 }
 void Encode(MessageWriter& w, const op::JoinRoom& m) { w.Op(Opcode::JoinRoom).Str(m.roomName); }
 void Encode(MessageWriter& w, const op::LeaveRoom& m) {
@@ -272,6 +333,12 @@ void Encode(MessageWriter& w, const op::SetMasterClient& m) {
 }
 void Encode(MessageWriter& w, const op::Ping& m) {
   w.Op(Opcode::Ping).Float64(m.clientTimeSeconds);
+}
+void Encode(MessageWriter& w, const op::JoinWithTicket& m) {
+  w.Op(Opcode::JoinWithTicket).Str(m.roomName).Bin(m.ticket);
+}
+void Encode(MessageWriter& w, const op::RejoinRoom& m) {
+  w.Op(Opcode::RejoinRoom).Str(m.roomName).Uint(m.actor).Bin(m.token);
 }
 
 void EncodeRpc(MessageWriter& w, ViewId viewId, std::uint32_t procedureIndex,
@@ -301,8 +368,12 @@ void Encode(MessageWriter& w, const ev::JoinedRoom& m) {
       .Uint(m.actor)
       .Uint(m.masterClient)
       .Uint(m.maxPlayers)
+      .Uint(m.playerTtlMs)
+      .Bin(m.rejoinToken)
       .Uint(m.players.size());
   for (const ActorNumber actor : m.players) w.Uint(actor);
+  w.Uint(m.inactivePlayers.size());
+  for (const ActorNumber actor : m.inactivePlayers) w.Uint(actor);
 }
 void Encode(MessageWriter& w, const ev::JoinFailed& m) {
   w.Op(Opcode::JoinFailed)
@@ -350,6 +421,22 @@ void Encode(MessageWriter& w, const ev::StateEvent& m) {
 }
 void Encode(MessageWriter& w, const ev::Pong& m) {
   w.Op(Opcode::Pong).Float64(m.clientTimeSeconds).Float64(m.serverTimeSeconds);
+}
+void Encode(MessageWriter& w, const ev::Redirect& m) {
+  w.Op(Opcode::Redirect)
+      .Uint(static_cast<std::uint8_t>(m.operation))
+      .Str(m.address)
+      .Str(m.roomName)
+      .Bin(m.ticket);
+}
+void Encode(MessageWriter& w, const ev::PlayerInactive& m) {
+  w.Op(Opcode::PlayerInactive).Uint(m.actor);
+}
+void Encode(MessageWriter& w, const ev::PlayerRejoined& m) {
+  w.Op(Opcode::PlayerRejoined).Uint(m.actor);
+}
+void Encode(MessageWriter& w, const ev::Refused& m) {
+  w.Op(Opcode::Refused).Uint(static_cast<std::uint8_t>(m.reason)).Uint(m.count).Uint(m.opcode);
 }
 
 void EncodeRpcRelay(MessageWriter& w, ViewId viewId, std::uint32_t procedureIndex,

@@ -26,7 +26,8 @@ struct Hello {
 };
 struct JoinRandomRoom {};
 struct CreateRoom {
-  std::uint32_t maxPlayers = 0;  // 0: the server's default capacity
+  std::uint32_t maxPlayers = 0;   // 0: the server's default capacity
+  std::uint32_t playerTtlMs = 0;  // how long a dropped player keeps its place; 0: not at all
 };
 struct JoinRoom {
   std::string_view roomName;
@@ -69,13 +70,24 @@ struct SetMasterClient {
 struct Ping {
   double clientTimeSeconds = 0.0;
 };
+// Takes the place a Redirect promised on this node.
+struct JoinWithTicket {
+  std::string_view roomName;
+  Token ticket{};
+};
+// Back into a room as the inactive player it left, with the token it got.
+struct RejoinRoom {
+  std::string_view roomName;
+  ActorNumber actor = kNoActor;
+  Token token{};
+};
 
 }  // namespace op
 
 using ClientMessage =
     std::variant<op::Hello, op::JoinRandomRoom, op::CreateRoom, op::JoinRoom, op::LeaveRoom,
                  op::Instantiate, op::DestroyView, op::DestroyPlayerViews, op::Rpc, op::State,
-                 op::SetMasterClient, op::Ping>;
+                 op::SetMasterClient, op::Ping, op::JoinWithTicket, op::RejoinRoom>;
 
 // Events, server to client. These own their data: the client keeps some.
 namespace ev {
@@ -88,9 +100,12 @@ struct Welcome {
 struct JoinedRoom {
   std::string roomName;
   ActorNumber actor = kNoActor;
-  ActorNumber masterClient = kNoActor;
+  ActorNumber masterClient = kNoActor;  // kNoActor only while every other player is inactive
   std::uint32_t maxPlayers = 0;
-  std::vector<ActorNumber> players;  // including the joiner, ascending
+  std::uint32_t playerTtlMs = 0;
+  Token rejoinToken{};                       // for RejoinRoom; a new one with every join
+  std::vector<ActorNumber> players;          // active, including the joiner, ascending
+  std::vector<ActorNumber> inactivePlayers;  // holding their places, ascending
 };
 struct JoinFailed {
   JoinOperation operation = JoinOperation::Random;
@@ -143,13 +158,36 @@ struct Pong {
   double clientTimeSeconds = 0.0;
   double serverTimeSeconds = 0.0;
 };
+// The join is answered on another node: connect there and send
+// JoinWithTicket with this room name and ticket.
+struct Redirect {
+  JoinOperation operation = JoinOperation::Random;
+  std::string address;  // "HOST:PORT"
+  std::string roomName;
+  Token ticket{};
+};
+struct PlayerInactive {
+  ActorNumber actor = kNoActor;
+};
+struct PlayerRejoined {
+  ActorNumber actor = kNoActor;
+};
+// Messages of this client that the service dropped: count of this reason
+// since the last Refused of the same reason; opcode of the latest one (0
+// when it could not be read).
+struct Refused {
+  RefusalReason reason = RefusalReason::Malformed;
+  std::uint32_t count = 0;
+  std::uint8_t opcode = 0;
+};
 
 }  // namespace ev
 
 using ServerEvent =
     std::variant<ev::Welcome, ev::JoinedRoom, ev::JoinFailed, ev::PlayerEntered, ev::PlayerLeft,
                  ev::MasterClientSwitched, ev::ProcedureName, ev::Instantiated, ev::ViewDestroyed,
-                 ev::PlayerViewsDestroyed, ev::RpcEvent, ev::StateEvent, ev::Pong>;
+                 ev::PlayerViewsDestroyed, ev::RpcEvent, ev::StateEvent, ev::Pong, ev::Redirect,
+                 ev::PlayerInactive, ev::PlayerRejoined, ev::Refused>;
 
 enum class DecodeStatus : std::uint8_t {
   Ok,
@@ -161,6 +199,9 @@ DecodeStatus DecodeClientMessage(std::span<const std::uint8_t> packet, msgpack::
                                  ClientMessage& out);
 DecodeStatus DecodeServerEvent(std::span<const std::uint8_t> packet, msgpack::zone& zone,
                                ServerEvent& out);
+// The opcode of a packet as the decoders read it, even when the rest is
+// malformed; 0 when the first value is no opcode at all.
+std::uint8_t PeekOpcode(std::span<const std::uint8_t> packet, msgpack::zone& zone);
 
 // Encoders, each writing one whole packet into a cleared writer.
 void Encode(MessageWriter& w, const op::Hello& m);
@@ -173,6 +214,8 @@ void Encode(MessageWriter& w, const op::DestroyView& m);
 void Encode(MessageWriter& w, const op::DestroyPlayerViews& m);
 void Encode(MessageWriter& w, const op::SetMasterClient& m);
 void Encode(MessageWriter& w, const op::Ping& m);
+void Encode(MessageWriter& w, const op::JoinWithTicket& m);
+void Encode(MessageWriter& w, const op::RejoinRoom& m);
 // A procedure call names its procedure by index when procedureName is empty.
 void EncodeRpc(MessageWriter& w, ViewId viewId, std::uint32_t procedureIndex,
                std::string_view procedureName, RpcTarget target, bool replaceCache,
@@ -192,6 +235,10 @@ void Encode(MessageWriter& w, const ev::PlayerViewsDestroyed& m);
 void Encode(MessageWriter& w, const ev::RpcEvent& m);
 void Encode(MessageWriter& w, const ev::StateEvent& m);
 void Encode(MessageWriter& w, const ev::Pong& m);
+void Encode(MessageWriter& w, const ev::Redirect& m);
+void Encode(MessageWriter& w, const ev::PlayerInactive& m);
+void Encode(MessageWriter& w, const ev::PlayerRejoined& m);
+void Encode(MessageWriter& w, const ev::Refused& m);
 // The relay forms: arguments pass through as the sender encoded them.
 void EncodeRpcRelay(MessageWriter& w, ViewId viewId, std::uint32_t procedureIndex,
                     ActorNumber sender, std::uint32_t serverTimeMs,

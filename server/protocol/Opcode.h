@@ -19,6 +19,8 @@ enum class Opcode : std::uint8_t {
   State = 10,
   SetMasterClient = 11,
   Ping = 12,
+  JoinWithTicket = 13,
+  RejoinRoom = 14,
 
   Welcome = 64,
   JoinedRoom = 65,
@@ -33,6 +35,10 @@ enum class Opcode : std::uint8_t {
   RpcEvent = 74,
   StateEvent = 75,
   Pong = 76,
+  Redirect = 77,
+  PlayerInactive = 78,
+  PlayerRejoined = 79,
+  Refused = 80,
 };
 
 }  // namespace net::protocol

@@ -13,6 +13,8 @@ const char* ToString(DisconnectCause cause) {
     case DisconnectCause::InvalidAppVersion: return "invalid application version";
     case DisconnectCause::ServerFull: return "server full";
     case DisconnectCause::HandshakeMissing: return "no handshake";
+    case DisconnectCause::MessageTooLarge: return "message too large";
+    case DisconnectCause::Replaced: return "replaced by a rejoin";
     case DisconnectCause::ClientRequest: return "client request";
     case DisconnectCause::ConnectionLost: return "connection lost";
     case DisconnectCause::ConnectTimeout: return "server did not answer";
@@ -30,8 +32,29 @@ const char* ToString(JoinFailCause cause) {
     case JoinFailCause::RoomLimit: return "room limit reached";
     case JoinFailCause::InvalidRequest: return "invalid request";
     case JoinFailCause::AlreadyInRoom: return "already in a room";
+    case JoinFailCause::TicketRefused: return "ticket refused";
+    case JoinFailCause::RejoinRefused: return "rejoin refused";
+    case JoinFailCause::Unavailable: return "unavailable";
   }
   return "unknown";
+}
+
+const char* ToString(RefusalReason reason) {
+  switch (reason) {
+    case RefusalReason::Oversized: return "oversized";
+    case RefusalReason::UnknownOperation: return "unknown-operation";
+    case RefusalReason::Malformed: return "malformed";
+    case RefusalReason::WrongState: return "wrong-state";
+    case RefusalReason::UnknownView: return "unknown-view";
+    case RefusalReason::NoRight: return "no-right";
+    case RefusalReason::InvalidArgument: return "invalid-argument";
+    case RefusalReason::MessageRate: return "message-rate";
+    case RefusalReason::ByteRate: return "byte-rate";
+    case RefusalReason::BufferFull: return "buffer-full";
+    case RefusalReason::ViewLimit: return "view-limit";
+    case RefusalReason::ProcedureLimit: return "procedure-limit";
+  }
+  return "?";
 }
 
 bool IsValidName(std::string_view name) {

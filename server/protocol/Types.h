@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -84,6 +85,8 @@ enum class DisconnectCause : std::uint32_t {
   InvalidAppVersion = 4,  // the application version string is not acceptable
   ServerFull = 5,
   HandshakeMissing = 6,   // no Hello within the timeout after connecting
+  MessageTooLarge = 7,    // a packet above kMaxPacketBytes, which ENet would never acknowledge
+  Replaced = 8,           // the player rejoined its room over another connection
   // Only ever reported by the client library, never sent by the server:
   ClientRequest = 100,
   ConnectionLost = 101,   // the link went silent (ENet timed out)
@@ -95,7 +98,8 @@ enum class DisconnectCause : std::uint32_t {
 const char* ToString(DisconnectCause cause);
 
 // Which join request a JoinFailed event answers.
-enum class JoinOperation : std::uint8_t { Random = 0, Create = 1, ByName = 2 };
+enum class JoinOperation : std::uint8_t { Random = 0, Create = 1, ByName = 2, Rejoin = 3, Ticket = 4 };
+inline constexpr std::uint8_t kJoinOperationCount = 5;
 
 enum class JoinFailCause : std::uint8_t {
   NoMatchingRoom = 1,  // join random: no open room for this application version
@@ -103,12 +107,41 @@ enum class JoinFailCause : std::uint8_t {
   RoomFull = 3,
   RoomLimit = 4,       // create: the server holds as many rooms as it may
   InvalidRequest = 5,  // e.g. a capacity out of range or a malformed name
-  AlreadyInRoom = 6,
+  AlreadyInRoom = 6,   // or a join of this client is still being answered
+  TicketRefused = 7,   // forged, used already, expired, or for another room, node or version
+  RejoinRefused = 8,   // no such inactive player in the room, or the wrong token
+  Unavailable = 9,     // the room directory or the room's node cannot be reached
 };
+inline constexpr std::uint8_t kMaxJoinFailCause = 9;
 
 const char* ToString(JoinFailCause cause);
 
-inline constexpr std::uint32_t kProtocolVersion = 1;
+// Why the service refused a client's message. Counted per reason in the
+// server's statistics and told to the sender in Refused events.
+enum class RefusalReason : std::uint8_t {
+  Oversized,         // over the server's max message bytes
+  UnknownOperation,  // an opcode the service does not know
+  Malformed,         // bad MessagePack, wrong field types, bad names or values
+  WrongState,        // before the handshake, outside a room, or a join while in one
+  UnknownView,       // a view that is not in the sender's room
+  NoRight,           // e.g. a room object from a non-master, another player's state stream
+  InvalidArgument,   // e.g. an unknown player, procedure index or view id range
+  MessageRate,       // over the client's messages per second
+  ByteRate,          // over the client's bytes per second
+  BufferFull,        // the room's buffered message store is at its cap
+  ViewLimit,         // the room holds as many views as it may
+  ProcedureLimit,    // the room has numbered as many procedure names as it may
+};
+inline constexpr std::size_t kRefusalReasonCount = 12;
+
+const char* ToString(RefusalReason reason);
+
+// Rejoin tokens and redirect tickets: random bytes that only the service
+// and the one client hold. Never logged.
+inline constexpr std::size_t kTokenBytes = 16;
+using Token = std::array<std::uint8_t, kTokenBytes>;
+
+inline constexpr std::uint32_t kProtocolVersion = 2;
 // ENet's connect data: "GT" and the protocol version, so a stray client of
 // another program is turned away before it sends a byte of ours.
 inline constexpr std::uint32_t kConnectMagic = 0x47540000u | kProtocolVersion;
@@ -123,7 +156,10 @@ inline constexpr std::size_t kMaxStringValueBytes = 1024;
 inline constexpr std::size_t kMaxIntArrayLength = 1024;
 inline constexpr std::size_t kMaxValues = 32;            // per procedure call or state
 inline constexpr std::size_t kMaxListedPlayers = 4096;
-inline constexpr std::size_t kMaxPacketBytes = 65536;
+inline constexpr std::size_t kMaxPacketBytes = 65536;   // per request
+// An event that relays a request carries a longer header than the request
+// did (sender, stamp), so events may pass the ceiling by this much.
+inline constexpr std::size_t kMaxRelayGrowthBytes = 32;
 
 // A name is 1 to kMaxNameBytes printable ASCII characters (0x20..0x7e).
 bool IsValidName(std::string_view name);

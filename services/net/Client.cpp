@@ -3,6 +3,9 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <mutex>
 #include <variant>
 
@@ -30,11 +33,32 @@ DisconnectCause CauseFromServer(std::uint32_t data) {
     case DisconnectCause::InvalidAppVersion:
     case DisconnectCause::ServerFull:
     case DisconnectCause::HandshakeMissing:
+    case DisconnectCause::MessageTooLarge:
+    case DisconnectCause::Replaced:
       return static_cast<DisconnectCause>(data);
     default:
       return DisconnectCause::ConnectionLost;
   }
 }
+
+// "HOST:PORT" of a redirect, which the client does not trust further than
+// the format.
+bool SplitAddress(const std::string& address, std::string& hostName, std::uint16_t& port) {
+  const std::size_t colon = address.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == address.size()) return false;
+  unsigned value = 0;
+  const char* first = address.data() + colon + 1;
+  const char* last = address.data() + address.size();
+  const auto [end, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc() || end != last || value == 0 || value > 65535) return false;
+  hostName = address.substr(0, colon);
+  port = static_cast<std::uint16_t>(value);
+  return true;
+}
+
+// Each connection has its own host with room for the node it talks to, the
+// node a join is sent on to, and a node it is still saying goodbye to.
+constexpr std::size_t kPeersPerHost = 3;
 
 bool AllValid(std::span<const Value> values) {
   if (values.size() > proto::kMaxValues) return false;
@@ -50,9 +74,13 @@ Client::Client(ClientListener& clientListener, ClientSettings clientSettings)
 }
 
 Client::~Client() {
+  AbandonHop();
   if (peer != nullptr && (state == State::Connected || state == State::Handshaking)) {
     enet_peer_disconnect_now(peer, 0);
   }
+  // A client dropped right after Disconnect() still sends what it queued (a
+  // leave, the disconnect), so that the server does not wait for a timeout.
+  if (host != nullptr && state == State::Disconnecting) enet_host_flush(host);
   if (host != nullptr) enet_host_destroy(host);
 }
 
@@ -68,6 +96,10 @@ bool Client::Connect(const std::string& hostName, std::uint16_t port, std::strin
     peer = nullptr;
   }
   appVersion = version;
+  nodeHost = hostName;
+  nodePort = port;
+  hop.reset();
+  rejoinOnWelcome = false;
   clock.Reset();
   ClearRoom();
   deadlineSeconds = LocalSeconds() + settings.connectTimeoutSeconds;
@@ -80,7 +112,9 @@ bool Client::Connect(const std::string& hostName, std::uint16_t port, std::strin
     return true;
   }
   address.port = port;
-  host = enet_host_create(nullptr, 1, proto::kChannelCount, 0, 0);
+  host = enet_host_create(nullptr, kPeersPerHost, proto::kChannelCount, 0, 0);
+  // Nothing larger is a valid event, so ENet need not gather it.
+  if (host != nullptr) host->maximumPacketSize = proto::kMaxPacketBytes + proto::kMaxRelayGrowthBytes;
   if (host != nullptr) peer = enet_host_connect(host, &address, proto::kChannelCount, proto::kConnectMagic);
   if (peer == nullptr) {
     state = State::Disconnected;
@@ -93,6 +127,9 @@ bool Client::Connect(const std::string& hostName, std::uint16_t port, std::strin
 }
 
 void Client::Disconnect() {
+  AbandonHop();
+  joinPending = false;
+  rejoinOnWelcome = false;
   ClearRoom();
   switch (state) {
     case State::Disconnected:
@@ -125,10 +162,12 @@ void Client::Lost(DisconnectCause cause) {
 }
 
 void Client::CloseLink() {
+  AbandonHop();
   if (peer != nullptr) enet_peer_reset(peer);
   peer = nullptr;
   state = State::Disconnected;
   joinPending = false;
+  rejoinOnWelcome = false;
   ClearRoom();
 }
 
@@ -141,15 +180,18 @@ void Client::Service() {
   // looked up anew for every event.
   ENetEvent event;
   while (host != nullptr && enet_host_service(host, &event, 0) > 0) {
-    if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-      const std::span<const std::uint8_t> bytes(event.packet->data, event.packet->dataLength);
-      if (event.peer == peer) HandleEnetEvent(event.type, event.data, bytes);
-      enet_packet_destroy(event.packet);
-    } else if (event.peer == peer) {
-      HandleEnetEvent(event.type, event.data, {});
+    std::span<const std::uint8_t> bytes;
+    if (event.type == ENET_EVENT_TYPE_RECEIVE) bytes = {event.packet->data, event.packet->dataLength};
+    // Anything else comes from a node this client has moved on from.
+    if (event.peer == peer) {
+      HandleEnetEvent(event.type, event.data, bytes);
+    } else if (hop && event.peer == hop->peer) {
+      HandleHopEvent(event.type, event.data, bytes);
     }
+    if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
   }
   const double now = LocalSeconds();
+  if (hop && now > hop->deadlineSeconds) HopFailed(JoinFailCause::Unavailable);
   switch (state) {
     case State::Connecting:
     case State::Handshaking:
@@ -230,6 +272,11 @@ void Client::Handle(const proto::ev::Welcome& e) {
   clock.AddSample(helloSentSeconds, e.serverTimeSeconds, LocalSeconds());
   quickPingsLeft = kQuickPings;
   nextPingSeconds = LocalSeconds();
+  if (rejoinOnWelcome) {
+    // Connected only to go back to the room: the game hears how that went.
+    rejoinOnWelcome = false;
+    return SendRejoin(peer);
+  }
   listener.OnConnected();
 }
 
@@ -239,31 +286,52 @@ void Client::Handle(const proto::ev::JoinedRoom& e) {
     ++droppedEvents;
     return;
   }
+  const bool rejoined = pendingOperation == proto::JoinOperation::Rejoin;
+  if (rejoined && (!rejoinPlace || e.actor != rejoinPlace->actor)) {
+    ++droppedEvents;
+    return;
+  }
   ClearRoom();
   joinPending = false;
   inRoom = true;
   roomName = e.roomName;
   roomCapacity = e.maxPlayers;
+  roomPlayerTtlSeconds = e.playerTtlMs / 1000.0;
   localActor = e.actor;
   masterClient = e.masterClient;
   players = e.players;
   std::sort(players.begin(), players.end());
   players.erase(std::unique(players.begin(), players.end()), players.end());
+  for (const ActorNumber actor : e.inactivePlayers) {
+    if (!std::binary_search(players.begin(), players.end(), actor)) inactivePlayers.push_back(actor);
+  }
+  std::sort(inactivePlayers.begin(), inactivePlayers.end());
+  inactivePlayers.erase(std::unique(inactivePlayers.begin(), inactivePlayers.end()), inactivePlayers.end());
   nextViewNumber = 1;
   nextStateWriteSeconds = LocalSeconds();
+  rejoinPlace = RejoinPlace{nodeHost, nodePort, peer != nullptr ? peer->address.host : 0u, appVersion,
+                            roomName, localActor, e.rejoinToken};
+  if (rejoined) return listener.OnRejoinedRoom();
   listener.OnJoinedRoom();
 }
 
 void Client::Handle(const proto::ev::JoinFailed& e) {
-  if (!joinPending) {
+  if (!joinPending || hop) {
     ++droppedEvents;
     return;
   }
   joinPending = false;
-  switch (e.operation) {
-    case proto::JoinOperation::Random: return listener.OnJoinRandomFailed(e.cause);
-    case proto::JoinOperation::Create: return listener.OnCreateRoomFailed(e.cause);
-    case proto::JoinOperation::ByName: return listener.OnJoinRoomFailed(e.cause);
+  ReportJoinFailure(e.cause);
+}
+
+void Client::ReportJoinFailure(JoinFailCause cause) {
+  // At most one join is in flight, so this is the answer to it.
+  switch (pendingOperation) {
+    case proto::JoinOperation::Random: return listener.OnJoinRandomFailed(cause);
+    case proto::JoinOperation::Create: return listener.OnCreateRoomFailed(cause);
+    case proto::JoinOperation::ByName: return listener.OnJoinRoomFailed(cause);
+    case proto::JoinOperation::Rejoin: return listener.OnRejoinFailed(cause);
+    case proto::JoinOperation::Ticket: return;  // never asked for by the game
   }
 }
 
@@ -277,12 +345,20 @@ void Client::Handle(const proto::ev::PlayerEntered& e) {
 
 void Client::Handle(const proto::ev::PlayerLeft& e) {
   if (!inRoom) return;
-  const auto it = std::lower_bound(players.begin(), players.end(), e.actor);
-  if (it == players.end() || *it != e.actor || e.actor == localActor) {
+  if (e.actor == localActor) {
     ++droppedEvents;
     return;
   }
-  players.erase(it);
+  auto it = std::lower_bound(players.begin(), players.end(), e.actor);
+  if (it != players.end() && *it == e.actor) {
+    players.erase(it);
+  } else if (it = std::lower_bound(inactivePlayers.begin(), inactivePlayers.end(), e.actor);
+             it != inactivePlayers.end() && *it == e.actor) {
+    inactivePlayers.erase(it);
+  } else {
+    ++droppedEvents;
+    return;
+  }
   RemoveViewsOf(e.actor);
   if (!inRoom) return;  // the listener left meanwhile
   listener.OnPlayerLeft(e.actor, e.inactive);
@@ -381,6 +457,175 @@ void Client::Handle(const proto::ev::Pong& e) {
   clock.AddSample(e.clientTimeSeconds, e.serverTimeSeconds, LocalSeconds());
 }
 
+void Client::Handle(const proto::ev::PlayerInactive& e) {
+  if (!inRoom) return;
+  const auto it = std::lower_bound(players.begin(), players.end(), e.actor);
+  if (it == players.end() || *it != e.actor || e.actor == localActor) {
+    ++droppedEvents;
+    return;
+  }
+  players.erase(it);
+  inactivePlayers.insert(std::lower_bound(inactivePlayers.begin(), inactivePlayers.end(), e.actor), e.actor);
+  listener.OnPlayerInactive(e.actor);
+}
+
+void Client::Handle(const proto::ev::PlayerRejoined& e) {
+  if (!inRoom) return;
+  const auto it = std::lower_bound(inactivePlayers.begin(), inactivePlayers.end(), e.actor);
+  if (it == inactivePlayers.end() || *it != e.actor) {
+    ++droppedEvents;
+    return;
+  }
+  inactivePlayers.erase(it);
+  players.insert(std::lower_bound(players.begin(), players.end(), e.actor), e.actor);
+  listener.OnPlayerRejoined(e.actor);
+}
+
+void Client::Handle(const proto::ev::Refused& e) {
+  listener.OnRefused(Refusal{e.reason, e.count, e.opcode});
+}
+
+void Client::Handle(const proto::ev::Redirect& e) {
+  if (!joinPending || inRoom || hop) {
+    ++droppedEvents;
+    return;
+  }
+  StartHop(e.address, appVersion, e.roomName, e.ticket, false);
+}
+
+void Client::StartHop(const std::string& address, std::string hopAppVersion, std::string hopRoomName,
+                      const proto::Token& ticket, bool rejoin) {
+  Hop next;
+  next.rejoin = rejoin;
+  next.appVersion = std::move(hopAppVersion);
+  next.roomName = std::move(hopRoomName);
+  next.ticket = ticket;
+  next.deadlineSeconds = LocalSeconds() + settings.connectTimeoutSeconds;
+  ENetAddress target{};
+  if (!SplitAddress(address, next.nodeHost, next.nodePort) ||
+      enet_address_set_host(&target, next.nodeHost.c_str()) != 0) {
+    joinPending = false;
+    return ReportJoinFailure(JoinFailCause::Unavailable);
+  }
+  target.port = next.nodePort;
+  next.peer = enet_host_connect(host, &target, proto::kChannelCount, proto::kConnectMagic);
+  if (next.peer == nullptr) {
+    joinPending = false;
+    return ReportJoinFailure(JoinFailCause::Unavailable);
+  }
+  const auto timeoutMs = static_cast<enet_uint32>(settings.timeoutSeconds * 1000.0);
+  enet_peer_timeout(next.peer, 32, timeoutMs, timeoutMs);
+  hop = std::move(next);
+}
+
+void Client::HandleHopEvent(std::uint8_t type, std::uint32_t, std::span<const std::uint8_t> bytes) {
+  switch (type) {
+    case ENET_EVENT_TYPE_CONNECT:
+      if (hop->stage != Hop::Stage::Connecting) return;
+      hop->stage = Hop::Stage::Greeting;
+      hop->helloSentSeconds = LocalSeconds();
+      writer.Clear();
+      proto::Encode(writer, proto::op::Hello{proto::kProtocolVersion, hop->appVersion});
+      SendOn(hop->peer, proto::kReliableChannel, true);
+      return;
+    case ENET_EVENT_TYPE_DISCONNECT:
+      hop->peer = nullptr;  // ENet has reset it already
+      return HopFailed(JoinFailCause::Unavailable);
+    case ENET_EVENT_TYPE_RECEIVE:
+      break;
+    default:
+      return;
+  }
+  proto::ServerEvent event;
+  if (proto::DecodeServerEvent(bytes, decodeZone, event) != proto::DecodeStatus::Ok) {
+    ++droppedEvents;
+    return;
+  }
+  if (const auto* welcome = std::get_if<proto::ev::Welcome>(&event)) {
+    if (hop->stage != Hop::Stage::Greeting || welcome->protocolVersion != proto::kProtocolVersion) {
+      return HopFailed(JoinFailCause::Unavailable);
+    }
+    hop->stage = Hop::Stage::Joining;
+    hop->welcomeServerSeconds = welcome->serverTimeSeconds;
+    hop->welcomeReceivedSeconds = LocalSeconds();
+    if (welcome->maxMessageBytes >= 64) hop->maxMessageBytes = welcome->maxMessageBytes;
+    if (hop->rejoin) return SendRejoin(hop->peer);
+    writer.Clear();
+    proto::Encode(writer, proto::op::JoinWithTicket{hop->roomName, hop->ticket});
+    SendOn(hop->peer, proto::kReliableChannel, true);
+    return;
+  }
+  if (hop->stage != Hop::Stage::Joining) {
+    ++droppedEvents;
+    return;
+  }
+  if (const auto* failed = std::get_if<proto::ev::JoinFailed>(&event)) return HopFailed(failed->cause);
+  if (const auto* joined = std::get_if<proto::ev::JoinedRoom>(&event)) {
+    FinishHop();
+    return Handle(*joined);
+  }
+  // The node says nothing else before the room is joined.
+  ++droppedEvents;
+}
+
+void Client::FinishHop() {
+  // The node that answered the join is this client's node from now on; the
+  // one it came from is left behind, and whatever it still says is ignored.
+  if (peer != nullptr) enet_peer_disconnect(peer, 0);
+  peer = hop->peer;
+  nodeHost = hop->nodeHost;
+  nodePort = hop->nodePort;
+  appVersion = hop->appVersion;
+  serverMaxMessageBytes = hop->maxMessageBytes;
+  // Rooms are stamped with their own node's clock.
+  clock.Reset();
+  clock.AddSample(hop->helloSentSeconds, hop->welcomeServerSeconds, hop->welcomeReceivedSeconds);
+  quickPingsLeft = kQuickPings;
+  nextPingSeconds = LocalSeconds();
+  if (!hop->rejoin) ++redirectsFollowed;
+  hop.reset();
+}
+
+void Client::AbandonHop() {
+  if (!hop) return;
+  if (hop->peer != nullptr) enet_peer_disconnect_now(hop->peer, 0);
+  hop.reset();
+}
+
+void Client::HopFailed(JoinFailCause cause) {
+  AbandonHop();
+  joinPending = false;
+  ReportJoinFailure(cause);
+}
+
+void Client::SendRejoin(ENetPeer* to) {
+  writer.Clear();
+  proto::Encode(writer, proto::op::RejoinRoom{rejoinPlace->roomName, rejoinPlace->actor, rejoinPlace->token});
+  joinPending = SendOn(to, proto::kReliableChannel, true);
+  pendingOperation = proto::JoinOperation::Rejoin;
+  if (!joinPending) ReportJoinFailure(JoinFailCause::Unavailable);
+}
+
+bool Client::RejoinRoom() {
+  if (!rejoinPlace || inRoom || joinPending || hop) return false;
+  if (state == State::Disconnected) {
+    if (!Connect(rejoinPlace->nodeHost, rejoinPlace->nodePort, rejoinPlace->appVersion)) return false;
+    rejoinOnWelcome = true;
+    return true;
+  }
+  if (state != State::Connected) return false;
+  pendingOperation = proto::JoinOperation::Rejoin;
+  joinPending = true;
+  if (peer->address.host == rejoinPlace->nodeIp && peer->address.port == rejoinPlace->nodePort &&
+      appVersion == rejoinPlace->appVersion) {
+    SendRejoin(peer);
+    return joinPending;
+  }
+  StartHop(rejoinPlace->nodeHost + ":" + std::to_string(rejoinPlace->nodePort), rejoinPlace->appVersion,
+           rejoinPlace->roomName, {}, true);
+  return joinPending;
+}
+
 void Client::SendPing() {
   const double now = LocalSeconds();
   if (quickPingsLeft > 0) {
@@ -394,8 +639,8 @@ void Client::SendPing() {
   Send(proto::kStateChannel, false);
 }
 
-bool Client::Send(std::uint8_t channel, bool reliable) {
-  if (peer == nullptr || writer.Size() > serverMaxMessageBytes) return false;
+bool Client::SendOn(ENetPeer* to, std::uint8_t channel, bool reliable) {
+  if (to == nullptr || writer.Size() > serverMaxMessageBytes) return false;
   const std::uint8_t first = writer.Bytes()[0];
   const enet_uint32 flags = reliable ? ENET_PACKET_FLAG_RELIABLE
                             : first == static_cast<std::uint8_t>(proto::Opcode::Ping)
@@ -403,7 +648,7 @@ bool Client::Send(std::uint8_t channel, bool reliable) {
                                 : 0;
   ENetPacket* packet = enet_packet_create(writer.Bytes().data(), writer.Size(), flags);
   if (packet == nullptr) return false;
-  if (enet_peer_send(peer, channel, packet) != 0) {
+  if (enet_peer_send(to, channel, packet) != 0) {
     enet_packet_destroy(packet);
     return false;
   }
@@ -415,14 +660,20 @@ bool Client::JoinRandomRoom() {
   writer.Clear();
   proto::Encode(writer, proto::op::JoinRandomRoom{});
   joinPending = Send(proto::kReliableChannel, true);
+  pendingOperation = proto::JoinOperation::Random;
   return joinPending;
 }
 
-bool Client::CreateRoom(std::uint32_t maxPlayers) {
-  if (!CanJoin()) return false;
+bool Client::CreateRoom(std::uint32_t maxPlayers, const RoomOptions& options) {
+  if (!CanJoin() || !std::isfinite(options.playerTtlSeconds) || options.playerTtlSeconds < 0.0 ||
+      options.playerTtlSeconds * 1000.0 > std::numeric_limits<std::uint32_t>::max()) {
+    return false;
+  }
   writer.Clear();
-  proto::Encode(writer, proto::op::CreateRoom{maxPlayers});
+  const auto ttlMs = static_cast<std::uint32_t>(std::llround(options.playerTtlSeconds * 1000.0));
+  proto::Encode(writer, proto::op::CreateRoom{maxPlayers, ttlMs});
   joinPending = Send(proto::kReliableChannel, true);
+  pendingOperation = proto::JoinOperation::Create;
   return joinPending;
 }
 
@@ -431,6 +682,7 @@ bool Client::JoinRoom(std::string_view name) {
   writer.Clear();
   proto::Encode(writer, proto::op::JoinRoom{name});
   joinPending = Send(proto::kReliableChannel, true);
+  pendingOperation = proto::JoinOperation::ByName;
   return joinPending;
 }
 
@@ -439,6 +691,8 @@ bool Client::LeaveRoom(bool becomeInactive) {
   writer.Clear();
   proto::Encode(writer, proto::op::LeaveRoom{becomeInactive});
   Send(proto::kReliableChannel, true);
+  // Only a player that keeps its place can come back to it.
+  if (!becomeInactive) rejoinPlace.reset();
   // Whatever the server sent about the old room before it saw the leave is
   // ignored from here on, since it arrives outside a room.
   ClearRoom();
@@ -449,9 +703,11 @@ void Client::ClearRoom() {
   inRoom = false;
   roomName.clear();
   roomCapacity = 0;
+  roomPlayerTtlSeconds = 0.0;
   localActor = kNoActor;
   masterClient = kNoActor;
   players.clear();
+  inactivePlayers.clear();
   views.clear();
   lastStateSeconds.clear();
   streamedViews.clear();

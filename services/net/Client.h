@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,14 @@ struct ClientSettings {
   int sendRatePerSecond = 10;             // state stream writes
 };
 
+// How a room this client creates behaves.
+struct RoomOptions {
+  // A player that drops or leaves asking to keep its place keeps its actor
+  // number, views and buffered calls this long, so that it can rejoin; 0:
+  // it leaves at once. The server caps it (300 s by default).
+  double playerTtlSeconds = 60.0;
+};
+
 // The game's side of the room service. The game calls Service() once per
 // frame; it never blocks. Everything else is bookkeeping on this thread: a
 // Client must be used from one thread only.
@@ -50,11 +59,22 @@ class Client {
   void Service();
 
   // Each is refused (false) outside a connection or, for the joins, inside a
-  // room or while another join is pending.
+  // room or while another join is pending. When the service answers on
+  // another node, the client follows it there by itself: the listener hears
+  // one OnJoinedRoom (or one failure) all the same.
   bool JoinRandomRoom();
-  bool CreateRoom(std::uint32_t maxPlayers);
+  bool CreateRoom(std::uint32_t maxPlayers, const RoomOptions& options = {});
   bool JoinRoom(std::string_view roomName);
+  // With becomeInactive the player keeps its place for the room's player
+  // time-to-live and may come back with RejoinRoom.
   bool LeaveRoom(bool becomeInactive);
+  // Back into the room this client was last in, under its old actor number,
+  // after a lost connection or LeaveRoom(true); connects to the room's node
+  // when needed (without OnConnected). OnRejoinedRoom, OnRejoinFailed or,
+  // when the node cannot be reached, OnConnectionFailed follows. False when
+  // there is nothing to rejoin, or while in a room, joining or disconnecting.
+  bool RejoinRoom();
+  bool CanRejoin() const { return rejoinPlace.has_value(); }
 
   // A new view owned by this player, known to every player of the room and to
   // later joiners while this player stays. Returns its id, or 0 when refused.
@@ -91,10 +111,13 @@ class Client {
   bool IsMasterClient() const { return inRoom && masterClient == localActor; }
   ActorNumber LocalActorNumber() const { return inRoom ? localActor : kNoActor; }
   ActorNumber MasterClientActor() const { return inRoom ? masterClient : kNoActor; }
-  // Actor numbers in the room, ascending; empty outside a room.
+  // Active players in the room, ascending; empty outside a room.
   const std::vector<ActorNumber>& Players() const { return players; }
+  // Players that dropped and keep their places, ascending.
+  const std::vector<ActorNumber>& InactivePlayers() const { return inactivePlayers; }
   const std::string& RoomName() const { return roomName; }
   std::uint32_t RoomCapacity() const { return roomCapacity; }
+  double RoomPlayerTtlSeconds() const { return roomPlayerTtlSeconds; }
 
   // Valid until the next call on this client.
   const ViewInfo* FindView(ViewId viewId) const;
@@ -110,6 +133,8 @@ class Client {
   double RoundTripSeconds() const { return clock.RoundTripSeconds(); }
   // Server events this client could not use (malformed or about unknown views).
   std::uint64_t DroppedEvents() const { return droppedEvents; }
+  // Joins that another node answered.
+  std::uint64_t RedirectsFollowed() const { return redirectsFollowed; }
   // UDP payload of the current connection, ENet's headers and resends
   // included; 0 without one.
   std::uint64_t BytesSent() const;
@@ -134,6 +159,48 @@ class Client {
   void Handle(const protocol::ev::RpcEvent& e);
   void Handle(const protocol::ev::StateEvent& e);
   void Handle(const protocol::ev::Pong& e);
+  void Handle(const protocol::ev::Redirect& e);
+  void Handle(const protocol::ev::PlayerInactive& e);
+  void Handle(const protocol::ev::PlayerRejoined& e);
+  void Handle(const protocol::ev::Refused& e);
+
+  // A second connection, to the node that answers a join: opened on a
+  // Redirect (or a rejoin on another node), it replaces the first once the
+  // room is joined there, and is dropped if the join fails.
+  struct Hop {
+    ENetPeer* peer = nullptr;  // owned by host
+    enum class Stage { Connecting, Greeting, Joining } stage = Stage::Connecting;
+    std::string nodeHost;
+    std::uint16_t nodePort = 0;
+    std::string appVersion;
+    std::string roomName;
+    protocol::Token ticket{};  // a redirect's; a rejoin sends rejoinPlace's token
+    bool rejoin = false;
+    double deadlineSeconds = 0.0;
+    double helloSentSeconds = 0.0;
+    double welcomeServerSeconds = 0.0;
+    double welcomeReceivedSeconds = 0.0;
+    std::size_t maxMessageBytes = protocol::kMaxPacketBytes;
+  };
+  // Where this client can come back to.
+  struct RejoinPlace {
+    std::string nodeHost;
+    std::uint16_t nodePort = 0;
+    std::uint32_t nodeIp = 0;  // as ENet resolved it
+    std::string appVersion;
+    std::string roomName;
+    ActorNumber actor = kNoActor;
+    protocol::Token token{};
+  };
+
+  void StartHop(const std::string& address, std::string hopAppVersion, std::string hopRoomName,
+                const protocol::Token& ticket, bool rejoin);
+  void HandleHopEvent(std::uint8_t type, std::uint32_t data, std::span<const std::uint8_t> bytes);
+  void FinishHop();
+  void AbandonHop();
+  void HopFailed(JoinFailCause cause);
+  void ReportJoinFailure(JoinFailCause cause);
+  void SendRejoin(ENetPeer* to);
 
   void Fail(DisconnectCause cause);     // before OnConnected
   void Lost(DisconnectCause cause);     // after OnConnected
@@ -147,7 +214,8 @@ class Client {
                  ActorNumber targetActor, std::span<const Value> args, bool replaceCache);
   void SendPing();
   void WriteStates();
-  bool Send(std::uint8_t channel, bool reliable);
+  bool Send(std::uint8_t channel, bool reliable) { return SendOn(peer, channel, reliable); }
+  bool SendOn(ENetPeer* to, std::uint8_t channel, bool reliable);
   bool CanJoin() const { return state == State::Connected && !inRoom && !joinPending; }
 
   ClientListener& listener;
@@ -155,9 +223,14 @@ class Client {
   std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
 
   ENetHost* host = nullptr;  // owned; one per connection attempt
-  ENetPeer* peer = nullptr;  // owned by host
+  ENetPeer* peer = nullptr;  // owned by host; the node this client talks to
   State state = State::Disconnected;
   std::string appVersion;
+  std::string nodeHost;  // of peer
+  std::uint16_t nodePort = 0;
+  std::optional<Hop> hop;
+  std::optional<RejoinPlace> rejoinPlace;
+  bool rejoinOnWelcome = false;  // this connection was opened to rejoin
   double deadlineSeconds = 0.0;  // of the connection attempt or the disconnect
   std::size_t serverMaxMessageBytes = protocol::kMaxPacketBytes;
   bool pendingAddressFailure = false;
@@ -169,11 +242,14 @@ class Client {
 
   bool inRoom = false;
   bool joinPending = false;
+  protocol::JoinOperation pendingOperation = protocol::JoinOperation::Random;
   std::string roomName;
   std::uint32_t roomCapacity = 0;
+  double roomPlayerTtlSeconds = 0.0;
   ActorNumber localActor = kNoActor;
   ActorNumber masterClient = kNoActor;
   std::vector<ActorNumber> players;
+  std::vector<ActorNumber> inactivePlayers;
   std::unordered_map<ViewId, ViewInfo> views;
   std::unordered_map<ViewId, double> lastStateSeconds;  // newest state read per view
   std::unordered_set<ViewId> streamedViews;
@@ -189,6 +265,7 @@ class Client {
   msgpack::zone decodeZone;
   protocol::MessageWriter writer;
   std::uint64_t droppedEvents = 0;
+  std::uint64_t redirectsFollowed = 0;
 };
 
 }  // namespace net

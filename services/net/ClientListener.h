@@ -15,6 +15,7 @@ using protocol::DisconnectCause;
 using protocol::IntArray;
 using protocol::JoinFailCause;
 using protocol::kNoActor;
+using protocol::RefusalReason;
 using protocol::Quat;
 using protocol::RpcTarget;
 using protocol::Value;
@@ -54,6 +55,14 @@ struct StateMessage {
   std::span<const Value> values;
 };
 
+// Messages of this client that the service dropped, told at most once per
+// reason and interval.
+struct Refusal {
+  RefusalReason reason = RefusalReason::Malformed;
+  std::uint32_t count = 0;   // refused since the last notice of this reason
+  std::uint8_t opcode = 0;   // of the latest one (protocol::Opcode); 0 when unreadable
+};
+
 // What the client library reports. All calls come from Client::Service(),
 // on the caller's thread, except OnRpc for an "All" target, which runs
 // inside Client::SendRpc so that the sender executes it at once. A listener
@@ -70,9 +79,22 @@ class ClientListener {
   virtual void OnJoinRandomFailed(JoinFailCause /*cause*/) {}
   virtual void OnCreateRoomFailed(JoinFailCause /*cause*/) {}
   virtual void OnJoinRoomFailed(JoinFailCause /*cause*/) {}
+  // Back in the room after Client::RejoinRoom, under the old actor number;
+  // the room's views, this player's own among them, come through
+  // OnInstantiate right after, as on a first join. Make new views from the
+  // next frame on, once they are known, so that a new view's id cannot meet
+  // one of the player's old views.
+  virtual void OnRejoinedRoom() {}
+  // The client is connected and in no room.
+  virtual void OnRejoinFailed(JoinFailCause /*cause*/) {}
   virtual void OnPlayerEntered(ActorNumber /*actor*/) {}
-  // The player's own views were reported destroyed just before.
+  // The player's own views were reported destroyed just before. After
+  // OnPlayerInactive this comes when its time-to-live ran out.
   virtual void OnPlayerLeft(ActorNumber /*actor*/, bool /*inactive*/) {}
+  // The player dropped or left asking to keep its place: it keeps its actor
+  // number and views for the room's player time-to-live, but hears nothing.
+  virtual void OnPlayerInactive(ActorNumber /*actor*/) {}
+  virtual void OnPlayerRejoined(ActorNumber /*actor*/) {}
   virtual void OnMasterClientSwitched(ActorNumber /*newMaster*/) {}
 
   // Another player's instancing, or, on joining, every view in the room.
@@ -87,6 +109,9 @@ class ClientListener {
   virtual void OnWriteState(ViewId /*viewId*/, std::vector<Value>& /*values*/) {}
   // A newer state of a view that another client controls.
   virtual void OnState(const StateMessage& /*message*/) {}
+
+  // The service dropped some of this client's messages.
+  virtual void OnRefused(const Refusal& /*refusal*/) {}
 };
 
 }  // namespace net

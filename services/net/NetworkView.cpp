@@ -17,7 +17,7 @@ ActorNumber NetworkView::Controller() const {
   return isRoomObject ? session->MasterClient() : owner;
 }
 
-void NetworkView::Register(const RpcSpec& spec, std::function<Refusal(std::span<const Value>)> call) {
+void NetworkView::Register(const RpcSpec& spec, std::function<RpcRefusal(std::span<const Value>)> call) {
   for (Handler& handler : handlers_) {
     if (std::strcmp(handler.spec.name, spec.name) == 0) {
       handler = {spec, std::move(call)};
@@ -34,14 +34,14 @@ const RpcSpec* NetworkView::FindRpc(std::string_view name) const {
   return nullptr;
 }
 
-Refusal NetworkView::Invoke(std::string_view name, std::span<const Value> args, const RpcCall& call) {
+RpcRefusal NetworkView::Invoke(std::string_view name, std::span<const Value> args, const RpcCall& call) {
   for (const Handler& handler : handlers_) {
     if (name != handler.spec.name) continue;
     // A copy: the handler may register procedures, or destroy this entity.
     const auto run = handler.call;
     const RpcCall outer = currentCall_;
     currentCall_ = call;
-    const Refusal refusal = run(args);
+    const RpcRefusal refusal = run(args);
     currentCall_ = outer;
     return refusal;
   }

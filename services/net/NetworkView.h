@@ -44,9 +44,9 @@ class NetworkView : public engine::Component {
   // kAccepted or a refusal. Calls with other arguments are refused before
   // the method runs. A later registration of the same name replaces it.
   template <class C, class... Args>
-  void RegisterRpc(const RpcSpec& spec, C& target, Refusal (C::*method)(Args...)) {
+  void RegisterRpc(const RpcSpec& spec, C& target, RpcRefusal (C::*method)(Args...)) {
     engine::Ref<C> handle(target);
-    Register(spec, [handle, method](std::span<const Value> values) -> Refusal {
+    Register(spec, [handle, method](std::span<const Value> values) -> RpcRefusal {
       if (!MatchesArgs<Args...>(values)) return "wrong arguments";
       C* receiver = handle.get();
       if (receiver == nullptr) return kAccepted;  // its component is gone: nothing to do
@@ -75,7 +75,7 @@ class NetworkView : public engine::Component {
 
   // For the room session.
   const RpcSpec* FindRpc(std::string_view name) const;
-  Refusal Invoke(std::string_view name, std::span<const Value> args, const RpcCall& call);
+  RpcRefusal Invoke(std::string_view name, std::span<const Value> args, const RpcCall& call);
   void Bind(RoomSession& session, ViewId id, ActorNumber ownerActor, bool roomObject);
   void Unbind();
 
@@ -84,9 +84,9 @@ class NetworkView : public engine::Component {
  private:
   struct Handler {
     RpcSpec spec;
-    std::function<Refusal(std::span<const Value>)> call;
+    std::function<RpcRefusal(std::span<const Value>)> call;
   };
-  void Register(const RpcSpec& spec, std::function<Refusal(std::span<const Value>)> call);
+  void Register(const RpcSpec& spec, std::function<RpcRefusal(std::span<const Value>)> call);
   bool Send(const RpcSpec& spec, ActorNumber toActor, std::span<const Value> values);
 
   std::vector<Handler> handlers_;  // a few per view, searched by name

@@ -77,7 +77,11 @@ bool RoomSession::JoinRandomRoom() {
 }
 
 bool RoomSession::CreateRoom(std::uint32_t maxPlayers) {
-  if (!client_ || !client_->CreateRoom(maxPlayers)) return false;
+  // A player who leaves or drops leaves at once: nothing here comes back to
+  // a kept place, and a character nobody plays any more should not linger.
+  RoomOptions options;
+  options.playerTtlSeconds = 0.0;
+  if (!client_ || !client_->CreateRoom(maxPlayers, options)) return false;
   MarkJoinRequest();
   return true;
 }
@@ -330,7 +334,7 @@ void RoomSession::OnViewDestroyed(ViewId viewId) {
   if (!sceneView) runtime().Destroy(view->entity());
 }
 
-Refusal RoomSession::CheckSender(const RpcSpec& spec, const NetworkView& view, const RpcCall& call) const {
+RpcRefusal RoomSession::CheckSender(const RpcSpec& spec, const NetworkView& view, const RpcCall& call) const {
   // Who was master client when a replayed call was sent is not known here;
   // calls of a kind that is buffered are then taken as the room kept them.
   const bool trustReplay = call.replayed && spec.Buffered();
@@ -361,8 +365,8 @@ void RoomSession::OnRpc(const RpcMessage& message) {
   if (call.replayed && !spec->Buffered()) {
     return Refuse(message.procedureName, message.sender, "buffered, though it never is");
   }
-  if (const Refusal refusal = CheckSender(*spec, *view, call)) return Refuse(message.procedureName, message.sender, refusal);
-  if (const Refusal refusal = view->Invoke(message.procedureName, message.args, call)) {
+  if (const RpcRefusal refusal = CheckSender(*spec, *view, call)) return Refuse(message.procedureName, message.sender, refusal);
+  if (const RpcRefusal refusal = view->Invoke(message.procedureName, message.args, call)) {
     Refuse(message.procedureName, message.sender, refusal);
   }
 }
@@ -385,7 +389,7 @@ void RoomSession::OnState(const StateMessage& message) {
   for (const engine::Ref<engine::Component>& ref : view->observed) {
     auto* observer = dynamic_cast<StateObserver*>(ref.get());
     if (observer == nullptr) continue;
-    if (const Refusal refusal = observer->OnReadState(values, message.serverTimeSeconds)) {
+    if (const RpcRefusal refusal = observer->OnReadState(values, message.serverTimeSeconds)) {
       return Refuse(kStateStreamName, message.sender, refusal);
     }
   }

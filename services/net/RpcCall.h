@@ -35,8 +35,8 @@ struct RpcSpec {
 
 // What a receiving handler answers: kAccepted, or why the call was refused
 // (a static text). A refused call changes nothing.
-using Refusal = const char*;
-inline constexpr Refusal kAccepted = nullptr;
+using RpcRefusal = const char*;
+inline constexpr RpcRefusal kAccepted = nullptr;
 
 // The call being handled, for handlers that look at more than the arguments.
 struct RpcCall {
@@ -105,7 +105,7 @@ bool MatchesArgs(std::span<const Value> values) {
 
 // Calls handler(args...) with the values converted; the values must match.
 template <class... Args, class Handler, std::size_t... I>
-Refusal CallWithValues(Handler&& handler, [[maybe_unused]] std::span<const Value> values, std::index_sequence<I...>) {
+RpcRefusal CallWithValues(Handler&& handler, [[maybe_unused]] std::span<const Value> values, std::index_sequence<I...>) {
   return handler(WireArg<std::decay_t<Args>>::FromWire(
       std::get<typename WireArg<std::decay_t<Args>>::Wire>(values[I]))...);
 }

@@ -18,7 +18,7 @@ class StateObserver {
   virtual void OnWriteState(std::vector<Value>& values) = 0;
   // Reads this component's part from the front of values and advances it;
   // kAccepted, or why the state is refused (then nothing is applied).
-  virtual Refusal OnReadState(std::span<const Value>& values, double serverTimeSeconds) = 0;
+  virtual RpcRefusal OnReadState(std::span<const Value>& values, double serverTimeSeconds) = 0;
 };
 
 }  // namespace net

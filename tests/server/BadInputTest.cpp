@@ -16,6 +16,7 @@ namespace proto = net::protocol;
 using proto::Opcode;
 using proto::RpcTarget;
 using server::DropReason;
+using ::testing::ElementsAre;
 using Bytes = std::vector<std::uint8_t>;
 
 class BadInput : public ::testing::Test {
@@ -275,6 +276,13 @@ TEST_F(BadInput, TheViewLimitHoldsPerRoom) {
   EXPECT_EQ(Drops(DropReason::ViewLimit), 1u);
   EXPECT_NE(host->client->FindView(2002), nullptr);
   EXPECT_EQ(host->client->FindView(2003), nullptr);
+  // The game hears of its own refused instancing, so that it does not wait
+  // for a view nobody else will ever have.
+  host->client->Instantiate("Pickup", {}, {});
+  ASSERT_TRUE(rig->PumpUntil([&] { return !host->listener.refusals.empty(); }));
+  EXPECT_EQ(host->listener.refusals[0].reason, DropReason::ViewLimit);
+  EXPECT_EQ(host->listener.refusals[0].count, 1u);
+  EXPECT_EQ(host->listener.refusals[0].opcode, static_cast<std::uint8_t>(Opcode::Instantiate));
 }
 
 TEST_F(BadInput, DropsAreLoggedOncePerClientPerInterval) {
@@ -307,6 +315,151 @@ TEST_F(BadInput, DropsAreLoggedOncePerClientPerInterval) {
   ASSERT_TRUE(rig->PumpUntil([&] { return rig->Service().Stats().clients == 1; }));
   ASSERT_TRUE(rig->PumpUntil([&] { return dropLines().size() == 2; }));
   EXPECT_THAT(dropLines()[1], ::testing::HasSubstr("malformed 9"));
+}
+
+TEST_F(BadInput, EveryJoinIsAnsweredEvenWhenItCannotBeRead) {
+  StartRoom();
+  // Out of the room, so that a good join would be served.
+  raw.SendBytes(Encoded([](auto& w) { proto::Encode(w, proto::op::LeaveRoom{false}); }));
+  ASSERT_TRUE(rig->PumpUntil([&] { return host->client->Players().size() == 1; }));
+  struct JoinCase {
+    const char* what;
+    Bytes packet;
+    proto::JoinOperation operation;
+  };
+  const std::vector<JoinCase> cases = {
+      {"join by an empty name", {4, 0xa0}, proto::JoinOperation::ByName},
+      {"join by a name with a control character", {4, 0xa2, 'A', 0x07}, proto::JoinOperation::ByName},
+      {"create with a negative capacity", {3, 0xff, 0}, proto::JoinOperation::Create},
+      {"create without a time-to-live", {3, 10}, proto::JoinOperation::Create},
+      {"join random with a stray field", {2, 0}, proto::JoinOperation::Random},
+      {"join with a ticket of the wrong size",
+       Encoded([](auto& w) { w.Op(Opcode::JoinWithTicket).Str("ABC234").Bin(Bytes(4, 1)); }),
+       proto::JoinOperation::Ticket},
+      {"rejoin without a token", Encoded([](auto& w) { w.Op(Opcode::RejoinRoom).Str("ABC234").Uint(2); }),
+       proto::JoinOperation::Rejoin},
+      {"a join bigger than the server takes", [] {
+         Bytes big = {4, 0xda, 0x13, 0x88};
+         big.resize(big.size() + 5000, 'A');
+         return big;
+       }(), proto::JoinOperation::ByName},
+  };
+  for (const JoinCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t answers = raw.Count<proto::ev::JoinFailed>();
+    raw.SendBytes(c.packet);
+    ASSERT_TRUE(rig->PumpUntil([&] { return raw.Count<proto::ev::JoinFailed>() == answers + 1; }));
+    EXPECT_EQ(raw.Last<proto::ev::JoinFailed>()->operation, c.operation);
+    EXPECT_EQ(raw.Last<proto::ev::JoinFailed>()->cause, net::JoinFailCause::InvalidRequest);
+  }
+  // Joins are answered, not refused.
+  EXPECT_EQ(raw.Count<proto::ev::Refused>(), 0u);
+  EXPECT_EQ(Drops(DropReason::Malformed), 7u);
+  EXPECT_EQ(Drops(DropReason::Oversized), 1u);
+  EXPECT_FALSE(raw.disconnected);
+}
+
+// The limit is the size in bytes of the message itself: a message of
+// exactly the limit is read, one byte more is cut.
+TEST_F(BadInput, TheMessageSizeLimitHoldsToTheByte) {
+  server::ServerSettings settings = NetTestRig::QuietSettings();
+  settings.maxMessageBytes = 300;
+  StartRoom(settings);
+  for (const std::size_t size : {300u, 301u}) raw.SendBytes(CallOfSize(size, rawView));
+  SendMarkerAndWait();
+  EXPECT_EQ(host->listener.CountRpcs("Sized"), 1u);
+  EXPECT_EQ(Drops(DropReason::Oversized), 1u);
+}
+
+// Above the format's ceiling ENet would never acknowledge the packet, so the
+// sender's channel would stall until it timed out: it is told at once.
+TEST_F(BadInput, APacketAboveTheCeilingEndsTheConnectionAtOnce) {
+  server::ServerSettings settings = NetTestRig::QuietSettings();
+  settings.maxMessageBytes = proto::kMaxPacketBytes;
+  settings.maxBytesPerSecond = 1e7;
+  settings.byteBurst = 1e6;
+  StartRoom(settings);
+  raw.SendBytes(CallOfSize(proto::kMaxPacketBytes, rawView));
+  SendMarkerAndWait();
+  EXPECT_EQ(host->listener.CountRpcs("Sized"), 1u);  // the ceiling itself is relayed
+  const double sentAt = rig->Service().ServerTimeSeconds();
+  raw.SendBytes(CallOfSize(proto::kMaxPacketBytes + 1, rawView));
+  ASSERT_TRUE(rig->PumpUntil([&] { return raw.disconnected; }));
+  EXPECT_LT(rig->Service().ServerTimeSeconds() - sentAt, 2.0);  // the client timeout is 10 s
+  EXPECT_EQ(raw.disconnectData, static_cast<std::uint32_t>(net::DisconnectCause::MessageTooLarge));
+  EXPECT_EQ(Drops(DropReason::Oversized), 1u);
+  // The player dropped like any lost connection: its place is kept.
+  ASSERT_TRUE(rig->PumpUntil([&] { return host->client->InactivePlayers().size() == 1; }));
+}
+
+TEST_F(BadInput, RefusalsAreToldToTheSenderOncePerReasonAndInterval) {
+  server::ServerSettings settings = NetTestRig::QuietSettings();
+  settings.refusalIntervalSeconds = 0.3;
+  settings.maxViewsPerRoom = 4;  // three made in StartRoom
+  settings.maxProcedureNames = 2;
+  settings.maxBufferedMessages = 1;
+  StartRoom(settings);
+  // Fill each store to its cap with what is still allowed.
+  proto::Encode(raw.Writer(), proto::op::Instantiate{2002, "Pickup", {}, {}, 0, false});
+  raw.SendWriter();
+  SendMarkerAndWait();  // "Marker" is the first procedure name
+  proto::EncodeRpc(raw.Writer(), rawView, 0, "RPCSetPlayerLives", RpcTarget::AllBuffered, false, 0, {});
+  raw.SendWriter();
+  SendMarkerAndWait();
+  hostLinesBefore = host->listener.lines.size();
+
+  struct RefusalCase {
+    const char* what;
+    std::function<void(proto::MessageWriter&, int)> build;
+    DropReason reason;
+    Opcode opcode;
+  };
+  const std::vector<RefusalCase> cases = {
+      {"an instancing past the view limit",
+       [](auto& w, int i) { proto::Encode(w, proto::op::Instantiate{static_cast<ViewId>(2010 + i), "Pickup", {}, {}, 0, false}); },
+       DropReason::ViewLimit, Opcode::Instantiate},
+      {"a view id of another player",
+       [](auto& w, int i) { proto::Encode(w, proto::op::Instantiate{static_cast<ViewId>(1010 + i), "Pickup", {}, {}, 0, false}); },
+       DropReason::InvalidArgument, Opcode::Instantiate},
+      {"a new procedure name past the cap",
+       [this](auto& w, int i) { proto::EncodeRpc(w, rawView, 0, "New" + std::to_string(i), RpcTarget::Others, false, 0, {}); },
+       DropReason::ProcedureLimit, Opcode::Rpc},
+      {"a buffered call past the store's cap",
+       [this](auto& w, int) { proto::EncodeRpc(w, rawView, 1, {}, RpcTarget::AllBuffered, false, 0, {}); },
+       DropReason::BufferFull, Opcode::Rpc},
+      {"a state for a view not in the room",
+       [](auto& w, int) { proto::EncodeState(w, 5001, std::vector<Value>{true}); },
+       DropReason::UnknownView, Opcode::State},
+  };
+  const auto told = [&](DropReason reason) {
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> notices;
+    for (const auto& e : raw.events) {
+      if (const auto* r = std::get_if<proto::ev::Refused>(&e); r != nullptr && r->reason == reason) {
+        notices.emplace_back(r->count, r->opcode);
+      }
+    }
+    return notices;
+  };
+  for (const RefusalCase& c : cases) {
+    for (int i = 0; i < 3; ++i) {
+      c.build(raw.Writer(), i);
+      raw.SendWriter();
+    }
+  }
+  SendMarkerAndWait();
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The first of each reason at once, the two after it held back.
+    EXPECT_THAT(told(c.reason), ElementsAre(std::make_pair(1u, static_cast<std::uint8_t>(c.opcode))));
+  }
+  ASSERT_TRUE(rig->PumpUntil([&] { return told(DropReason::UnknownView).size() == 2; }));
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(rig->PumpUntil([&] { return told(c.reason).size() == 2; }));
+    EXPECT_EQ(told(c.reason)[1].first, 2u);
+  }
+  EXPECT_EQ(raw.Count<proto::ev::Refused>(), 2 * cases.size());
+  ExpectHostSawOnlyMarkers();
 }
 
 // Connections that never become players.

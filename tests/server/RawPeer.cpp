@@ -4,6 +4,37 @@
 
 namespace nettest {
 
+std::vector<std::uint8_t> CallOfSize(std::size_t bytes, net::protocol::ViewId viewId) {
+  namespace proto = net::protocol;
+  // An int array of c elements, b of them large, takes its header (1 byte
+  // up to 15 elements, else 3), then 1 byte per small and 5 per large one.
+  constexpr std::size_t kLargest = 5 * proto::kMaxIntArrayLength;
+  proto::MessageWriter w;
+  proto::EncodeRpc(w, viewId, 0, "Sized", proto::RpcTarget::Others, false, 0, {});
+  std::size_t left = bytes - w.Size();
+  std::size_t values = 0;
+  while (left > 3 + kLargest && values + 1 < proto::kMaxValues) {
+    w.ArrayHeader(proto::kMaxIntArrayLength);
+    for (std::size_t i = 0; i < proto::kMaxIntArrayLength; ++i) w.Int(0x7fffffff);
+    left -= 3 + kLargest;
+    ++values;
+  }
+  if (left == 0) return {w.Bytes().begin(), w.Bytes().end()};
+  std::size_t count = 0;
+  std::size_t large = 0;
+  if (left <= 20) {
+    large = left - 1 > 15 ? (left - 1 - 15 + 3) / 4 : 0;
+    count = left - 1 - 4 * large;
+  } else {
+    const std::size_t rest = left - 3;
+    large = rest > proto::kMaxIntArrayLength ? (rest - proto::kMaxIntArrayLength + 3) / 4 : 0;
+    count = rest - 4 * large;
+  }
+  w.ArrayHeader(static_cast<std::uint32_t>(count));
+  for (std::size_t i = 0; i < count; ++i) w.Int(i < large ? 0x7fffffff : 1);
+  return {w.Bytes().begin(), w.Bytes().end()};
+}
+
 RawPeer::RawPeer() { host = enet_host_create(nullptr, 1, net::protocol::kChannelCount, 0, 0); }
 
 RawPeer::~RawPeer() { Close(); }

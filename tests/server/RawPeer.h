@@ -16,6 +16,10 @@ namespace nettest {
 
 // A bare ENet peer that speaks the wire protocol byte by byte, so that tests
 // can send what no well-behaved client would.
+// A valid procedure call on the view of exactly the given size in bytes
+// (from about 30 up to 164,000), its arguments int arrays.
+std::vector<std::uint8_t> CallOfSize(std::size_t bytes, net::protocol::ViewId viewId);
+
 class RawPeer {
  public:
   RawPeer();

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 namespace server {
 namespace {
 
@@ -15,10 +18,15 @@ max_room_capacity = 12
 max_buffered_messages = 500
 stats_interval = 0
 poll_interval = 0.001
+redis = "10.0.0.5:6380"
+public_address = "203.0.113.7:7777"
+node_expiry = 4
+max_player_ttl = 120
 )";
   const char* json = R"({"listen": "127.0.0.1:9000", "log_level": "warn", "client_timeout": 7.5,
     "max_room_capacity": 12, "max_buffered_messages": 500, "stats_interval": 0,
-    "poll_interval": 0.001})";
+    "poll_interval": 0.001, "redis": "10.0.0.5:6380", "public_address": "203.0.113.7:7777",
+    "node_expiry": 4, "max_player_ttl": 120})";
   for (const bool isJson : {false, true}) {
     SCOPED_TRACE(isJson ? "json" : "toml");
     ServerSettings s;
@@ -31,8 +39,31 @@ poll_interval = 0.001
     EXPECT_EQ(s.maxBufferedMessages, 500u);
     EXPECT_EQ(s.statsIntervalSeconds, 0.0);
     EXPECT_EQ(s.pollIntervalSeconds, 0.001);
+    EXPECT_EQ(s.redisHost, "10.0.0.5");
+    EXPECT_EQ(s.redisPort, 6380);
+    EXPECT_EQ(s.publicAddress, "203.0.113.7:7777");
+    EXPECT_EQ(s.nodeExpirySeconds, 4.0);
+    EXPECT_EQ(s.maxPlayerTtlSeconds, 120.0);
     EXPECT_EQ(s.maxClients, ServerSettings{}.maxClients);  // untouched
+    EXPECT_EQ(Validate(s), std::nullopt);
   }
+}
+
+// The sample node settings of docs/cluster.md work as they stand.
+TEST(SettingsFile, TheClusterDocumentsSampleConfigIsValid) {
+  std::ifstream file(std::string(GRAVITAG_SOURCE_DIR) + "/docs/cluster.md");
+  ASSERT_TRUE(file.good());
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string document = text.str();
+  const std::size_t start = document.find("```toml\n");
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = document.find("```", start + 8);
+  ASSERT_NE(end, std::string::npos);
+  ServerSettings s;
+  ASSERT_EQ(ParseSettings(document.substr(start + 8, end - start - 8), false, s), std::nullopt);
+  EXPECT_EQ(Validate(s), std::nullopt);
+  EXPECT_FALSE(s.redisHost.empty());
 }
 
 TEST(SettingsFile, MistakesAreNamed) {
@@ -75,6 +106,13 @@ TEST(SettingsFile, ValidateCatchesSettingsThatCannotWork) {
   EXPECT_TRUE(invalid([](ServerSettings& s) { s.defaultRoomCapacity = 20; }));
   EXPECT_TRUE(invalid([](ServerSettings& s) { s.byteBurst = 100; }));
   EXPECT_TRUE(invalid([](ServerSettings& s) { s.maxMessageBytes = 10; }));
+  EXPECT_TRUE(invalid([](ServerSettings& s) { s.redisHost = "127.0.0.1"; }));  // no public address
+  EXPECT_TRUE(invalid([](ServerSettings& s) {
+    s.redisHost = "127.0.0.1";
+    s.publicAddress = "127.0.0.1:7777";
+    s.nodeExpirySeconds = s.heartbeatIntervalSeconds;  // would expire between two heartbeats
+  }));
+  EXPECT_TRUE(invalid([](ServerSettings& s) { s.maxPlayerTtlSeconds = -1.0; }));
 }
 
 }  // namespace

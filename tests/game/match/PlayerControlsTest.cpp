@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/input/Input.h"
+#include "engine/input/SeatRegistry.h"
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -87,6 +89,40 @@ TEST(PlayerControlButton, StaysHiddenUntilACharacterOfItsSeatStartsThenFlipsIt) 
   // Every seat's own colour, bots included, at 80 % opacity.
   buttons[7].control->SetButtonColor();
   EXPECT_EQ(buttons[7].image->color, MatchFixture::SeatColor(7).WithAlpha(0.8f));
+}
+
+TEST(PlayerControlButton, HearsItsSeatFromTheRegistryWhateverTheDeviceAndTheFlipComesOnTheNextStep) {
+  MatchFixture f;  // four humans
+  std::vector<SeatButton> buttons = AddSeatButtons(f.runtime);
+  f.runtime.seats().SetHumanSeats(4);
+  PlayerMovement& human = f.Drop(1, {0.0f, 2.0f});
+  PlayerMovement& other = f.Drop(3, {-8.0f, 6.0f});
+  // A seat without a character: its key reaches the registry and goes no further.
+  f.runtime.seats().PressSeat(2, 0.0);
+  f.Frames(1);
+  ASSERT_TRUE(f.FramesUntil([&] { return human.isGrounded; }, 1.0f));
+  const float scaleBefore = human.transform().localScale.y;
+
+  // Seat 1's key, pressed between frames.
+  engine::InputEvent key;
+  key.kind = engine::InputEvent::Kind::KeyDown;
+  key.key = engine::SeatRegistry::DefaultKeys()[1];
+  f.runtime.input().Push(key);
+  EXPECT_FALSE(human.gravitySwitched);
+  const uint64_t steps = f.runtime.time().PhysicsStepCount();
+  f.Frames(1);
+  EXPECT_EQ(f.runtime.time().PhysicsStepCount(), steps + 1);
+  EXPECT_TRUE(human.gravitySwitched);
+  EXPECT_EQ(human.transform().localScale.y, -scaleBefore);
+  EXPECT_FALSE(other.gravitySwitched);
+
+  // A gamepad takes seat 0 (the first human seat without one); seat 3's
+  // button, under a finger, still presses seat 3.
+  EXPECT_EQ(f.runtime.seats().Connect({engine::DeviceKind::Gamepad, 5}), 0);
+  ASSERT_TRUE(f.FramesUntil([&] { return other.isGrounded; }, 2.0f));
+  f.runtime.seats().PressScreenButton(3, 0.0);
+  f.Frames(1);
+  EXPECT_TRUE(other.gravitySwitched);
 }
 
 TEST(PlayerControlButton, DisappearsWhenItsCharacterIsCaughtAndReturnsWithTheNext) {

@@ -19,12 +19,12 @@ struct Smoothed {
     smoother = &e.AddComponent<NetworkPositionInterpolation>();
   }
   // A state as the controlling device wrote it at a moment of the room's clock.
-  net::Refusal Read(double at, engine::Vec3 position, float degrees = 0.0f) {
+  net::RpcRefusal Read(double at, engine::Vec3 position, float degrees = 0.0f) {
     const engine::Quat q = engine::Quat::FromZDegrees(degrees);
     const std::vector<net::Value> values = {net::Vec3{position.x, position.y, position.z},
                                             net::Quat{q.x, q.y, q.z, q.w}, std::int32_t{123}};
     std::span<const net::Value> rest = values;
-    const net::Refusal refusal = smoother->OnReadState(rest, at);
+    const net::RpcRefusal refusal = smoother->OnReadState(rest, at);
     if (!refusal) {
       EXPECT_TRUE(rest.empty());
     }

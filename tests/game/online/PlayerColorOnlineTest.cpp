@@ -25,7 +25,7 @@ TEST(PlayerColorOnline, HumansTakeTheirSeatColourAndBotsALightColourOfTheirOwnOn
     engine::Runtime::Scope scope(one.runtime);
     EXPECT_EQ(colorOf(human), ColorManagerOnline::instance->GetPlayerColor(4));
   }
-  EXPECT_EQ(human.entity().GetComponent<engine::SpriteRenderer>()->color, colorOf(human));
+  EXPECT_EQ(human.entity().GetComponent<PlayerColorOnline>()->renderersToChange.front()->color, colorOf(human));
   EXPECT_EQ(colorOf(stranger), engine::Color::White());
   for (PlayerMovementOnline* bot : {&botHere, &botThere}) {
     const engine::Color c = colorOf(*bot);
@@ -38,9 +38,9 @@ TEST(PlayerColorOnline, HumansTakeTheirSeatColourAndBotsALightColourOfTheirOwnOn
   EXPECT_NE(colorOf(botHere), colorOf(botThere));
 
   // Painted over, the colour comes back when a player enters.
-  human.entity().GetComponent<engine::SpriteRenderer>()->color = engine::Color::White();
+  human.entity().GetComponent<PlayerColorOnline>()->renderersToChange.front()->color = engine::Color::White();
   human.entity().GetComponent<PlayerColorOnline>()->OnPlayerEnteredRoom(5);
-  EXPECT_EQ(human.entity().GetComponent<engine::SpriteRenderer>()->color, colorOf(human));
+  EXPECT_EQ(human.entity().GetComponent<PlayerColorOnline>()->renderersToChange.front()->color, colorOf(human));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "server/protocol/Messages.h"
 
+#include "server/RawPeer.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -24,12 +26,32 @@ ServerEvent RoundTripEvent(const M& message) {
 }
 
 TEST(Messages, EveryEventSurvivesARoundTrip) {
-  const auto joined = std::get<ev::JoinedRoom>(RoundTripEvent(ev::JoinedRoom{"ABC234", 3, 1, 10, {1, 2, 3}}));
+  Token token{};
+  for (std::size_t i = 0; i < token.size(); ++i) token[i] = static_cast<std::uint8_t>(0xf0 + i);
+  const auto joined = std::get<ev::JoinedRoom>(
+      RoundTripEvent(ev::JoinedRoom{"ABC234", 3, 1, 10, 60000, token, {1, 3, 4}, {2}}));
   EXPECT_EQ(joined.roomName, "ABC234");
   EXPECT_EQ(joined.actor, 3u);
   EXPECT_EQ(joined.masterClient, 1u);
   EXPECT_EQ(joined.maxPlayers, 10u);
-  EXPECT_THAT(joined.players, ::testing::ElementsAre(1u, 2u, 3u));
+  EXPECT_EQ(joined.playerTtlMs, 60000u);
+  EXPECT_EQ(joined.rejoinToken, token);
+  EXPECT_THAT(joined.players, ::testing::ElementsAre(1u, 3u, 4u));
+  EXPECT_THAT(joined.inactivePlayers, ::testing::ElementsAre(2u));
+
+  const auto redirect = std::get<ev::Redirect>(
+      RoundTripEvent(ev::Redirect{JoinOperation::Create, "10.0.0.2:7777", "XYZ789", token}));
+  EXPECT_EQ(redirect.operation, JoinOperation::Create);
+  EXPECT_EQ(redirect.address, "10.0.0.2:7777");
+  EXPECT_EQ(redirect.roomName, "XYZ789");
+  EXPECT_EQ(redirect.ticket, token);
+
+  const auto refused = std::get<ev::Refused>(RoundTripEvent(ev::Refused{RefusalReason::ViewLimit, 3, 6}));
+  EXPECT_EQ(refused.reason, RefusalReason::ViewLimit);
+  EXPECT_EQ(refused.count, 3u);
+  EXPECT_EQ(refused.opcode, 6u);
+  EXPECT_EQ(std::get<ev::PlayerInactive>(RoundTripEvent(ev::PlayerInactive{4})).actor, 4u);
+  EXPECT_EQ(std::get<ev::PlayerRejoined>(RoundTripEvent(ev::PlayerRejoined{4})).actor, 4u);
 
   const auto failed = std::get<ev::JoinFailed>(RoundTripEvent(ev::JoinFailed{JoinOperation::ByName, JoinFailCause::RoomFull}));
   EXPECT_EQ(failed.operation, JoinOperation::ByName);
@@ -119,8 +141,22 @@ TEST(Messages, ClientRequestsDecodeOnlyWhenWhole) {
       {"opcode zero", {0}, DecodeStatus::UnknownOperation},
       {"server event opcode", {65}, DecodeStatus::UnknownOperation},
       {"opcode as negative int", {0xff}, DecodeStatus::Malformed},
-      {"create room", {3, 10}, DecodeStatus::Ok},
+      {"create room", {3, 10, 0xcd, 0xea, 0x60}, DecodeStatus::Ok},
+      {"create room without a player time-to-live", {3, 10}, DecodeStatus::Malformed},
       {"create room without capacity", {3}, DecodeStatus::Malformed},
+      {"create room with a negative capacity", {3, 0xff, 0}, DecodeStatus::Malformed},
+      {"join by an empty name", {4, 0xa0}, DecodeStatus::Malformed},
+      {"join with a ticket",
+       encoded([](auto& w) { Encode(w, op::JoinWithTicket{"ABC234", Token{}}); }), DecodeStatus::Ok},
+      {"join with a ticket of 15 bytes",
+       encoded([](auto& w) { w.Op(Opcode::JoinWithTicket).Str("ABC234").Bin(std::vector<std::uint8_t>(15, 1)); }),
+       DecodeStatus::Malformed},
+      {"join with a ticket as a string",
+       encoded([](auto& w) { w.Op(Opcode::JoinWithTicket).Str("ABC234").Str(std::string(16, 'a')); }),
+       DecodeStatus::Malformed},
+      {"rejoin", encoded([](auto& w) { Encode(w, op::RejoinRoom{"ABC234", 3, Token{}}); }), DecodeStatus::Ok},
+      {"rejoin without the actor",
+       encoded([](auto& w) { w.Op(Opcode::RejoinRoom).Str("ABC234").Bin(Token{}); }), DecodeStatus::Malformed},
       {"create room, capacity too large for uint32", {3, 0xcf, 1, 0, 0, 0, 0, 0, 0, 0}, DecodeStatus::Malformed},
       {"leave with nil", {5, 0xc0}, DecodeStatus::Malformed},
       {"instantiate",
@@ -187,12 +223,28 @@ TEST(Messages, ClientRequestsDecodeOnlyWhenWhole) {
   }
 }
 
+// A packet of exactly the ceiling is read; one byte more is not.
+TEST(Messages, TheSizeCeilingHoldsToTheByte) {
+  for (const std::size_t size : {kMaxPacketBytes, kMaxPacketBytes + 1}) {
+    SCOPED_TRACE(size);
+    const Bytes packet = nettest::CallOfSize(size, 1001);
+    ASSERT_EQ(packet.size(), size);
+    msgpack::zone zone;
+    ClientMessage out;
+    EXPECT_EQ(DecodeClientMessage(packet, zone, out),
+              size <= kMaxPacketBytes ? DecodeStatus::Ok : DecodeStatus::Malformed);
+  }
+}
+
 TEST(Messages, EventsFromABrokenServerAreRefusedToo) {
   const std::vector<Bytes> packets = {
       {65, 0xa0, 1, 1, 10, 1, 1},                      // empty room name
       {65, 0xa1, 'R', 1, 1, 10, 0xcd, 0xff, 0xff},     // 65535 players listed, none present
-      {66, 3, 1},                                      // join operation 3
+      {66, 5, 1},                                      // join operation 5
       {66, 0, 0},                                      // cause 0
+      {66, 0, 10},                                     // cause 10
+      {77, 3, 0xa1, 'A', 0xa1, 'R', 0xc4, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // redirect of a rejoin
+      {80, 12, 1, 0},                                  // refusal reason 12
       {74, 0xcd, 0x03, 0xe9, 0, 1, 5, 0xc1},           // call with a never-used byte
       {70, 0, 0xa2, 'A', 0x01},                        // procedure name with a control character
   };

@@ -2,6 +2,8 @@
 
 #include "services/net/LanDiscovery.h"
 
+#include "server/protocol/Types.h"
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -15,13 +17,17 @@ namespace net {
 namespace {
 
 TEST(LanDiscovery, TheParserTakesExactlyWhatTheAnnouncerWrites) {
+  const std::string v = std::to_string(protocol::kProtocolVersion);
+  const std::string other = std::to_string(protocol::kProtocolVersion + 1);
+  EXPECT_EQ(FormatLanAnnouncement(7777), "GRAVITAG-ROOMS " + v + " 7777");
   EXPECT_EQ(ParseLanAnnouncement(FormatLanAnnouncement(7777)), 7777);
-  EXPECT_EQ(ParseLanAnnouncement("GRAVITAG-ROOMS 1 1"), 1);
-  EXPECT_EQ(ParseLanAnnouncement("GRAVITAG-ROOMS 1 65535"), 65535);
-  for (const char* bad : {"", "GRAVITAG-ROOMS", "GRAVITAG-ROOMS 1", "GRAVITAG-ROOMS 2 7777", "GRAVITAG-ROOMS 1 0",
-                          "GRAVITAG-ROOMS 1 65536", "GRAVITAG-ROOMS 1 7777 ", "GRAVITAG-ROOMS 1 +7777",
-                          "GRAVITAG-ROOMS 1 -1", "gravitag-rooms 1 7777", "GRAVITAG-ROOMS 1 77x",
-                          "GRAVITAG-ROOMS 1 7777777777777777777777777777777777777777777777777777777777"}) {
+  EXPECT_EQ(ParseLanAnnouncement("GRAVITAG-ROOMS " + v + " 1"), 1);
+  EXPECT_EQ(ParseLanAnnouncement("GRAVITAG-ROOMS " + v + " 65535"), 65535);
+  for (const std::string& bad : std::vector<std::string>{
+           "", "GRAVITAG-ROOMS", "GRAVITAG-ROOMS " + v, "GRAVITAG-ROOMS " + other + " 7777", "GRAVITAG-ROOMS " + v + " 0",
+           "GRAVITAG-ROOMS " + v + " 65536", "GRAVITAG-ROOMS " + v + " 7777 ", "GRAVITAG-ROOMS " + v + " +7777",
+           "GRAVITAG-ROOMS " + v + " -1", "gravitag-rooms " + v + " 7777", "GRAVITAG-ROOMS " + v + " 77x",
+           "GRAVITAG-ROOMS " + v + " 7777777777777777777777777777777777777777777777777777777777"}) {
     EXPECT_FALSE(ParseLanAnnouncement(bad).has_value()) << bad;
   }
 }
@@ -35,7 +41,7 @@ TEST(LanDiscovery, AServiceAnnouncedOnThisMachineIsFoundAndJunkIsCounted) {
   to.sin_family = AF_INET;
   to.sin_port = htons(finder.Port());
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const char garbage[] = "GRAVITAG-ROOMS 9 1";
+  const char garbage[] = "GRAVITAG-ROOMS 99 1";
   ::sendto(junk, garbage, sizeof garbage - 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
   ::close(junk);
 

@@ -59,6 +59,18 @@ server::ServerSettings NetTestRig::QuietSettings() {
   return settings;
 }
 
+server::ServerSettings NetTestRig::ClusterSettings(std::uint16_t redisPort) {
+  server::ServerSettings settings = QuietSettings();
+  settings.redisHost = "127.0.0.1";
+  settings.redisPort = redisPort;
+  settings.publicAddress = "127.0.0.1:0";
+  settings.maxClients = 400;
+  settings.nodeExpirySeconds = 1.0;
+  settings.heartbeatIntervalSeconds = 0.2;
+  settings.directoryErrorIntervalSeconds = 0.5;
+  return settings;
+}
+
 net::ClientSettings NetTestRig::FastClientSettings() {
   net::ClientSettings settings;
   settings.pingIntervalSeconds = 0.1;
@@ -66,15 +78,19 @@ net::ClientSettings NetTestRig::FastClientSettings() {
   return settings;
 }
 
-NetTestRig::NetTestRig(server::ServerSettings settings)
-    : service(std::make_unique<server::Server>(std::move(settings))) {
-  std::string error;
-  if (!service->Start(&error)) throw std::runtime_error("test server did not start: " + error);
-}
+NetTestRig::NetTestRig(server::ServerSettings settings) { AddNode(std::move(settings)); }
 
 NetTestRig::~NetTestRig() {
-  peers.clear();  // clients first, while the server still answers
-  service->Stop();
+  peers.clear();  // clients first, while the servers still answer
+  for (const auto& node : nodes) node->Stop();
+}
+
+std::size_t NetTestRig::AddNode(server::ServerSettings settings) {
+  auto node = std::make_unique<server::Server>(std::move(settings));
+  std::string error;
+  if (!node->Start(&error)) throw std::runtime_error("test server did not start: " + error);
+  nodes.push_back(std::move(node));
+  return nodes.size() - 1;
 }
 
 TestPeer& NetTestRig::AddPeer(net::ClientSettings settings) {
@@ -99,16 +115,17 @@ bool NetTestRig::PumpUntil(const std::function<bool()>& condition, double timeou
   }
 }
 
-bool NetTestRig::Connect(TestPeer& peer, const std::string& appVersion) {
+bool NetTestRig::Connect(TestPeer& peer, const std::string& appVersion, std::size_t node) {
   const int before = peer.listener.connected;
-  if (!peer.client->Connect("127.0.0.1", Port(), appVersion)) return false;
+  if (!peer.client->Connect("127.0.0.1", Port(node), appVersion)) return false;
   return PumpUntil([&] { return peer.listener.connected > before; });
 }
 
-TestPeer& NetTestRig::PeerInNewRoom(std::uint32_t maxPlayers, const std::string& appVersion) {
+TestPeer& NetTestRig::PeerInNewRoom(std::uint32_t maxPlayers, const std::string& appVersion,
+                                    const net::RoomOptions& options) {
   TestPeer& peer = AddPeer();
   if (!Connect(peer, appVersion)) throw std::runtime_error("peer did not connect");
-  peer.client->CreateRoom(maxPlayers);
+  peer.client->CreateRoom(maxPlayers, options);
   if (!PumpUntil([&] { return peer.client->InRoom(); })) throw std::runtime_error("no room created");
   return peer;
 }

@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "server/Server.h"
@@ -40,6 +42,17 @@ class RecordingListener : public net::ClientListener {
   void OnJoinRandomFailed(net::JoinFailCause cause) override { joinRandomFailures.push_back(cause); }
   void OnCreateRoomFailed(net::JoinFailCause cause) override { createFailures.push_back(cause); }
   void OnJoinRoomFailed(net::JoinFailCause cause) override { joinFailures.push_back(cause); }
+  void OnRejoinedRoom() override { ++rejoined; }
+  void OnRejoinFailed(net::JoinFailCause cause) override { rejoinFailures.push_back(cause); }
+  void OnPlayerInactive(ActorNumber actor) override {
+    inactive.push_back(actor);
+    lines.push_back("inactive " + std::to_string(actor));
+  }
+  void OnPlayerRejoined(ActorNumber actor) override {
+    rejoinedPlayers.push_back(actor);
+    lines.push_back("rejoined " + std::to_string(actor));
+  }
+  void OnRefused(const net::Refusal& refusal) override { refusals.push_back(refusal); }
   void OnPlayerEntered(ActorNumber actor) override {
     entered.push_back(actor);
     lines.push_back("entered " + std::to_string(actor));
@@ -81,6 +94,11 @@ class RecordingListener : public net::ClientListener {
 
   int connected = 0;
   int joined = 0;
+  int rejoined = 0;
+  std::vector<net::JoinFailCause> rejoinFailures;
+  std::vector<ActorNumber> inactive;
+  std::vector<ActorNumber> rejoinedPlayers;
+  std::vector<net::Refusal> refusals;
   std::vector<net::DisconnectCause> connectionFailures;
   std::vector<net::DisconnectCause> disconnects;
   std::vector<net::JoinFailCause> joinRandomFailures;
@@ -97,23 +115,58 @@ class RecordingListener : public net::ClientListener {
   std::function<void(ViewId, std::vector<Value>&)> stateWriter;
 };
 
+// Collects a server's log lines, which come from its service thread and, in
+// cluster mode, its directory thread.
+class LogCapture {
+ public:
+  std::function<void(server::LogLevel, std::string_view)> Sink() const {
+    return [state = state](server::LogLevel, std::string_view line) {
+      std::lock_guard lock(state->mutex);
+      state->lines.emplace_back(line);
+    };
+  }
+  // The lines that contain the text, in order.
+  std::vector<std::string> Lines(const std::string& containing) const {
+    std::lock_guard lock(state->mutex);
+    std::vector<std::string> found;
+    for (const std::string& line : state->lines) {
+      if (line.find(containing) != std::string::npos) found.push_back(line);
+    }
+    return found;
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+  };
+  std::shared_ptr<State> state = std::make_shared<State>();
+};
+
 struct TestPeer {
   RecordingListener listener;
   std::unique_ptr<net::Client> client;
   bool paused = false;  // not serviced while set: it goes silent
 };
 
-// A room service on a free loopback port and any number of clients, all
-// serviced from the test's thread while it waits for a condition.
+// A room service on a free loopback port (or several nodes of a cluster) and
+// any number of clients, all serviced from the test's thread while it waits
+// for a condition.
 class NetTestRig {
  public:
   static server::ServerSettings QuietSettings();
+  // A node of a cluster on the Redis at this loopback port, with short
+  // expiries so that tests see the directory change within a second.
+  static server::ServerSettings ClusterSettings(std::uint16_t redisPort);
 
   explicit NetTestRig(server::ServerSettings settings = QuietSettings());
   ~NetTestRig();
 
-  server::Server& Service() { return *service; }
-  std::uint16_t Port() const { return service->Port(); }
+  // Starts another node; returns its index.
+  std::size_t AddNode(server::ServerSettings settings);
+  server::Server& Service(std::size_t node = 0) { return *nodes.at(node); }
+  std::uint16_t Port(std::size_t node = 0) const { return nodes.at(node)->Port(); }
+  std::size_t NodeCount() const { return nodes.size(); }
 
   TestPeer& AddPeer(net::ClientSettings settings = FastClientSettings());
   static net::ClientSettings FastClientSettings();
@@ -123,10 +176,11 @@ class NetTestRig {
   // Services every peer until the condition holds; false after the timeout.
   bool PumpUntil(const std::function<bool()>& condition, double timeoutSeconds = 15.0);
 
-  // Connects and waits for OnConnected.
-  bool Connect(TestPeer& peer, const std::string& appVersion = "1.3");
+  // Connects (to the given node) and waits for OnConnected.
+  bool Connect(TestPeer& peer, const std::string& appVersion = "1.3", std::size_t node = 0);
   // A connected peer that created a room (and is its master client).
-  TestPeer& PeerInNewRoom(std::uint32_t maxPlayers = 10, const std::string& appVersion = "1.3");
+  TestPeer& PeerInNewRoom(std::uint32_t maxPlayers = 10, const std::string& appVersion = "1.3",
+                          const net::RoomOptions& options = {});
   // A connected peer that joined a random room; the other peers of the
   // room have seen it enter once this returns.
   TestPeer& PeerJoiningRandom(const std::string& appVersion = "1.3");
@@ -134,7 +188,7 @@ class NetTestRig {
   const std::vector<std::unique_ptr<TestPeer>>& Peers() const { return peers; }
 
  private:
-  std::unique_ptr<server::Server> service;
+  std::vector<std::unique_ptr<server::Server>> nodes;
   std::vector<std::unique_ptr<TestPeer>> peers;
   std::vector<std::function<void()>> pumps;
 };

@@ -132,9 +132,13 @@ TEST(RoomFlow, AnyPlayerMayNameANewMasterAndEveryoneLearnsIt) {
   EXPECT_FALSE(a.client->SetMasterClient(9));  // not in the room
 }
 
+// Rooms whose dropped players leave at once, as the online match makes them
+// when it wants no rejoining.
+const net::RoomOptions kNoRejoin{0.0};
+
 TEST(RoomFlow, DisconnectReportsClientRequestAndTheRoomSeesThePlayerLeave) {
   NetTestRig rig;
-  TestPeer& a = rig.PeerInNewRoom();
+  TestPeer& a = rig.PeerInNewRoom(10, "1.3", kNoRejoin);
   TestPeer& b = rig.PeerJoiningRandom();
   b.client->Disconnect();
   EXPECT_FALSE(b.client->InRoom());
@@ -153,7 +157,7 @@ TEST(RoomFlow, ASilentClientTimesOutAndLeavesItsRoom) {
   server::ServerSettings settings = NetTestRig::QuietSettings();
   settings.clientTimeoutSeconds = 0.6;
   NetTestRig rig(settings);
-  TestPeer& a = rig.PeerInNewRoom();
+  TestPeer& a = rig.PeerInNewRoom(10, "1.3", kNoRejoin);
   TestPeer& b = rig.PeerJoiningRandom();
   a.paused = true;
   ASSERT_TRUE(rig.PumpUntil([&] { return b.client->IsMasterClient(); }));

@@ -39,16 +39,16 @@ class Probe : public NetworkBehaviour, public StateObserver {
   int streamed = 0;
   int entered = 0;
 
-  Refusal Everything(int iv, float fv, bool bv, engine::Vec3 vv, engine::Quat qv, std::vector<int> av) {
+  RpcRefusal Everything(int iv, float fv, bool bv, engine::Vec3 vv, engine::Quat qv, std::vector<int> av) {
     ++calls;
     i = iv, f = fv, b = bv, v = vv, q = qv, a = std::move(av);
     return kAccepted;
   }
-  Refusal Count() {
+  RpcRefusal Count() {
     ++calls;
     return kAccepted;
   }
-  Refusal Positive(int value) {
+  RpcRefusal Positive(int value) {
     if (value <= 0) return "not positive";
     ++calls;
     return kAccepted;
@@ -66,7 +66,7 @@ class Probe : public NetworkBehaviour, public StateObserver {
   void OnWriteState(std::vector<Value>& values) override {
     values.emplace_back(std::in_place_type<std::int32_t>, streamed);
   }
-  Refusal OnReadState(std::span<const Value>& values, double) override {
+  RpcRefusal OnReadState(std::span<const Value>& values, double) override {
     if (values.empty() || !std::holds_alternative<std::int32_t>(values[0])) return "not a number";
     streamed = std::get<std::int32_t>(values[0]);
     values = values.subspan(1);

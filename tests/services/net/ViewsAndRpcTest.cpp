@@ -50,7 +50,7 @@ TEST(Views, RoomObjectsAreMasterOnlyAndOutliveTheirCreator) {
   EXPECT_FALSE(b.client->IsMine(bot));
   EXPECT_TRUE(a.client->IsMine(bot));
 
-  a.client->LeaveRoom(true);
+  a.client->LeaveRoom(false);
   ASSERT_TRUE(rig.PumpUntil([&] { return b.client->IsMasterClient(); }));
   EXPECT_THAT(b.client->Views(), ElementsAre(bot));
   EXPECT_THAT(b.listener.destroyed, ElementsAre(own));
@@ -229,7 +229,7 @@ TEST(Rpc, ALeavingPlayersBufferedCallsOnItsViewsGoWithThem) {
   ASSERT_TRUE(rig.PumpUntil([&] { return b.client->FindView(bot) != nullptr; }));
   ASSERT_TRUE(b.client->SendRpc(bot, "RPCKillPlayerTemporarily", RpcTarget::AllBufferedViaServer, {}));
   ASSERT_TRUE(rig.PumpUntil([&] { return b.listener.CountRpcs("RPCKillPlayerTemporarily") == 1; }));
-  b.client->LeaveRoom(true);
+  b.client->LeaveRoom(false);
   ASSERT_TRUE(rig.PumpUntil([&] { return a.client->Players().size() == 1; }));
   TestPeer& c = rig.PeerJoiningRandom();
   ASSERT_TRUE(rig.PumpUntil([&] { return c.listener.rpcs.size() == 1; }));

@@ -1,0 +1,189 @@
+// The cost of a frame of the game on screen, and how soon a key press flips
+// its character.
+//
+//   xvfb-run -a -s "-screen 0 1280x720x24" build/bench/render/frame_bench
+//
+// It opens a 1280x720 window with SDL's software renderer, starts the hall
+// with ten seats (four human seats pressed through the seat registry, six
+// bots), so catches, paint bursts, popups and the kill feed come and go,
+// and steps the game with 1/60 s frames. Per frame it times the update and
+// the drawing (everything up to the present, vsync off) and, apart, the
+// present itself (the copy to the display). Then it presses seat 1's key
+// between frames, many times, and counts the physics steps from the press
+// to the step that moves the character the other way. On a busy machine the
+// wall-clock figures include other programs' turns; the processor time of
+// the game's thread is given beside them.
+#include <CLI/CLI.hpp>
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/input/SeatRegistry.h"
+#include "engine/render/sdl/SdlPlatform.h"
+#include "engine/render/sdl/SdlRenderBackend.h"
+#include "game/content/Autoplay.h"
+#include "game/content/Content.h"
+#include "game/content/HeadlessMatch.h"
+#include "game/match/DeathManager.h"
+#include "game/match/PlayerCountManager.h"
+#include "game/match/PlayerMovement.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// The processor time this thread has used, in milliseconds: on a busy
+// machine the wall time of a frame also counts the time other programs had
+// the processor; this counts only the frame's own work.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+  return v[i];
+}
+
+game::PlayerMovement* CharacterOfSeat(engine::Runtime& rt, int seat) {
+  for (game::PlayerMovement* c : rt.FindAll<game::PlayerMovement>()) {
+    if (c->playerID == seat && !c->isDead) return c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int frames = 3600;
+  int presses = 300;
+  int width = 1280;
+  int height = 720;
+  CLI::App app{"Frame time of the game on screen (software renderer) and key-to-flip latency"};
+  app.add_option("--frames", frames, "Frames to time (at least 3000 for the figures)")->check(CLI::Range(100, 1000000));
+  app.add_option("--presses", presses, "Key presses to time")->check(CLI::Range(1, 100000));
+  app.add_option("--width", width)->check(CLI::Range(320, 8192));
+  app.add_option("--height", height)->check(CLI::Range(240, 8192));
+  CLI11_PARSE(app, argc, argv);
+
+  engine::sdl::SdlPlatform platform;
+  engine::sdl::WindowOptions window;
+  window.widthPoints = width;
+  window.heightPoints = height;
+  window.vsync = false;
+  window.software = true;
+  std::string error;
+  if (!platform.Open(window, &error)) {
+    std::fprintf(stderr, "frame_bench: %s (run it under xvfb-run)\n", error.c_str());
+    return 1;
+  }
+  engine::sdl::SdlRenderBackend backend(platform.Renderer());
+  backend.SetPresent(false);
+
+  engine::Runtime rt;
+  rt.log().SetEchoToStderr(false);
+  rt.random().Seed(2024);
+  rt.SetRenderBackend(&backend);
+  game::content::RegisterLevels(rt);
+  rt.LoadSceneNow(game::content::LevelSceneName("hall"));
+  auto* settings = game::PlayerCountManager::instance.get();
+  settings->playerCount = 4;
+  settings->minPlayersBotFillCount = 10;
+  settings->timeForGame = 3600.0f;  // the match outlasts the run
+  {
+    engine::Runtime::CreationBatch batch(rt);
+    rt.CreateEntity("Autoplay").AddComponent<game::content::Autoplay>();
+  }
+  while (!game::content::InitialSpawnFinished(rt) || rt.time().TimeScale() == 0.0f) {
+    platform.PumpEvents(rt);
+    rt.Step(kFrameSeconds);
+  }
+
+  std::vector<double> frameMs;
+  std::vector<double> frameCpuMs;
+  std::vector<double> presentMs;
+  std::vector<double> drawMs;
+  std::vector<double> buildMs;
+  frameMs.reserve(static_cast<size_t>(frames));
+  for (int i = 0; i < frames; ++i) {
+    platform.PumpEvents(rt);
+    const auto a = Clock::now();
+    const double cpu0 = ThreadCpuMs();
+    rt.Step(kFrameSeconds);
+    const double cpu1 = ThreadCpuMs();
+    const auto b = Clock::now();
+    frameCpuMs.push_back(cpu1 - cpu0);
+    SDL_RenderPresent(platform.Renderer());
+    const auto c = Clock::now();
+    frameMs.push_back(Ms(a, b));
+    drawMs.push_back(backend.LastDrawSeconds() * 1000.0);
+    buildMs.push_back(backend.LastBuildSeconds() * 1000.0);
+    presentMs.push_back(Ms(b, c));
+  }
+  size_t characters = rt.FindAll<game::PlayerMovement>().size();
+
+  // Key to flip: seat 1's key goes down between two frames; count the
+  // physics steps until one has run with the flip in force.
+  std::vector<double> steps;
+  std::vector<double> pressToShownMs;
+  int refused = 0;
+  for (int n = 0; n < presses; ++n) {
+    game::PlayerMovement* character = CharacterOfSeat(rt, 0);
+    // Wait for a character that can flip: on the ground, not caught.
+    for (int wait = 0; wait < 600 && !(character && character->isGrounded && character->canMove && character->isFree); ++wait) {
+      rt.Step(kFrameSeconds);
+      character = CharacterOfSeat(rt, 0);
+    }
+    if (!character) continue;
+    const bool before = character->gravitySwitched;
+    const uint64_t stepsAtPress = rt.time().PhysicsStepCount();
+    engine::InputEvent key;
+    key.kind = engine::InputEvent::Kind::KeyDown;
+    key.key = engine::SeatRegistry::DefaultKeys()[0];
+    const auto pressed = Clock::now();
+    rt.input().Push(key);
+    bool flipped = false;
+    for (int f = 0; f < 10 && !flipped; ++f) {
+      const uint64_t stepsBefore = rt.time().PhysicsStepCount();
+      rt.Step(kFrameSeconds);
+      SDL_RenderPresent(platform.Renderer());
+      // The flag flips as the frame starts; the first physics step after it
+      // moves the character the new way.
+      if (character->gravitySwitched != before && rt.time().PhysicsStepCount() > stepsBefore) {
+        flipped = true;
+        steps.push_back(static_cast<double>(stepsBefore + 1 - stepsAtPress));
+        pressToShownMs.push_back(Ms(pressed, Clock::now()));
+      }
+      if (f == 0 && character->gravitySwitched == before) break;  // refused (it had left the ground)
+    }
+    if (!flipped) ++refused;
+    rt.StepFrames(30, kFrameSeconds);
+  }
+
+  std::printf("renderer: %s, window %dx%d, %zu characters on the field\n", platform.RendererName().c_str(), width, height, characters);
+  std::printf("frame update + drawing over %d frames: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", frames, Percentile(frameMs, 0.5),
+              Percentile(frameMs, 0.99), Percentile(frameMs, 1.0));
+  std::printf("  the same in processor time of the game's thread: p50 %.3f ms, p99 %.3f ms\n", Percentile(frameCpuMs, 0.5),
+              Percentile(frameCpuMs, 0.99));
+  std::printf("  of which drawing: p50 %.3f ms, p99 %.3f ms; of that, building the triangles: p50 %.3f ms, p99 %.3f ms\n",
+              Percentile(drawMs, 0.5), Percentile(drawMs, 0.99), Percentile(buildMs, 0.5), Percentile(buildMs, 0.99));
+  std::printf("present (copy to the display) : p50 %.3f ms, p99 %.3f ms\n", Percentile(presentMs, 0.5), Percentile(presentMs, 0.99));
+  std::printf("draw calls in the last frame: %zu batches, %zu triangles\n", backend.LastBatchCount(), backend.LastTriangleCount());
+  std::printf("key press to flip over %zu presses (%d refused): physics steps p50 %.0f, max %.0f; press to shown p50 %.2f ms, p99 %.2f ms\n",
+              steps.size(), refused, Percentile(steps, 0.5), Percentile(steps, 1.0), Percentile(pressToShownMs, 0.5),
+              Percentile(pressToShownMs, 0.99));
+  return 0;
+}
