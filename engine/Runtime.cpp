@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/SeatRegistry.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/remote/PhoneSeats.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
@@ -60,6 +61,7 @@ Runtime::Runtime()
       physics_(std::make_unique<PhysicsScene>(*this)),
       audio_(std::make_unique<AudioSystem>(log_)),
       seats_(std::make_unique<SeatRegistry>()),
+      phones_(std::make_unique<remote::PhoneSeats>(*seats_, log_)),
       ui_(std::make_unique<UiSystem>(*this)),
       input_(std::make_unique<Input>(*this)) {
   liveRuntimes.push_back(this);
@@ -104,6 +106,7 @@ void Runtime::Step(float unscaledDtSeconds) {
 
   audio_->Update(unscaledDtSeconds);
   RunDueStarts();
+  phones_->Pump();
   input_->Deliver();
   seats_->Deliver();
   // A tiny tolerance keeps frame times that are whole multiples of the step

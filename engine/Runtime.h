@@ -23,6 +23,9 @@ class Input;
 class SeatRegistry;
 class UiSystem;
 class AudioSystem;
+namespace remote {
+class PhoneSeats;
+}
 
 // Builds the entities of a scene into the runtime.
 using SceneBuilder = std::function<void(Runtime&)>;
@@ -44,8 +47,8 @@ class NullRenderBackend : public RenderBackend {
 };
 
 // Owns the entities of the running scene and runs the frame:
-//   1. Starts that are due, then the input events and seat presses that
-//      came since the last frame, in order;
+//   1. Starts that are due, then what phones sent, the input events and
+//      the seat presses that came since the last frame, in order;
 //   2. the physics steps the scaled time owes (0.02 s each, none while the
 //      time scale is 0): every FixedUpdate, the physics step, then the
 //      trigger contacts that began in it;
@@ -95,6 +98,9 @@ class Runtime {
   // Which device presses which seat; its presses are delivered right after
   // the input events, before the frame's physics steps.
   SeatRegistry& seats() { return *seats_; }
+  // Phones on the local network as seat devices; idle until the program
+  // attaches a transport (engine/remote/server/).
+  remote::PhoneSeats& phones() { return *phones_; }
   // The overlay's controls: layout, pointer presses and focus. Updated
   // before each frame is drawn, so only while a render backend is set.
   UiSystem& ui() { return *ui_; }
@@ -249,6 +255,7 @@ class Runtime {
   std::unique_ptr<AudioSystem> audio_;
   RenderBackend* renderBackend_ = nullptr;  // not owned
   std::unique_ptr<SeatRegistry> seats_;
+  std::unique_ptr<remote::PhoneSeats> phones_;  // uses seats_ and log_
   std::unique_ptr<UiSystem> ui_;
   std::unique_ptr<Input> input_;
 

@@ -18,6 +18,8 @@
 #include "engine/Preferences.h"
 #include "engine/Runtime.h"
 #include "engine/audio/openal/OpenAudio.h"
+#include "engine/remote/PhoneSeats.h"
+#include "engine/remote/server/PhoneServer.h"
 #include "engine/render/sdl/SdlPlatform.h"
 #include "engine/render/sdl/SdlRenderBackend.h"
 #include "game/content/ArenaCatalog.h"
@@ -25,6 +27,7 @@
 #include "game/content/Content.h"
 #include "game/content/HeadlessMatch.h"
 #include "game/content/OnlinePlay.h"
+#include "game/content/PhoneJoin.h"
 #include "game/content/StoredSettings.h"
 #include "game/match/DeathManager.h"
 #include "game/match/PauseControl.h"
@@ -52,6 +55,8 @@ struct Options {
   double screenshotAfterSeconds = 3.0;
   std::optional<double> quitAfterSeconds;
   std::string size = "1280x720";
+  bool noPhones = false;
+  std::optional<int> phonesPort;
 };
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -105,7 +110,7 @@ struct Narrator {
 int main(int argc, char** argv) {
   Options o;
   CLI::App app{"Gravitag: a one-button party game for up to ten players on one screen.\n"
-               "Each seat has a key (printed on its button), its on-screen button and, when one is plugged in, a gamepad."};
+               "Each seat has a key (printed on its button), its on-screen button and, when one is plugged in, a gamepad; phones on the local network join through the address and QR code on the ready screen."};
   app.add_option("--prefs", o.prefsPath, "Preferences file to use instead of the one in the configuration folder");
   CLI::Option* arenaOption =
       app.add_option("--arena", o.arena, "Arena to play in: a name from the arena folder or the path of an arena file");
@@ -132,6 +137,9 @@ int main(int argc, char** argv) {
   app.add_option("--online-seconds", onlineSetup.gameSeconds, "Online: stop after this much game time (0: play on)")
       ->check(CLI::NonNegativeNumber);
   app.add_option("--report", onlineSetup.reportPath, "Online: write what this device sees as JSON lines to this file");
+  app.add_flag("--no-phones", o.noPhones, "Phones on the local network cannot join (the \"PhonesEnabled\" setting, for this run)");
+  app.add_option("--phones-port", o.phonesPort, "Port of the phones' controller page, 0 for any free one (default: the \"PhonesPort\" setting, 7780)")
+      ->check(CLI::Range(0, 65535));
   CLI11_PARSE(app, argc, argv);
   if (online) {
     onlineSetup.seed = o.seed;
@@ -176,6 +184,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Declared before the runtime, so it outlives the runtime's use of it.
+  engine::remote::PhoneServer phoneServer;
   engine::Runtime runtime;
   runtime.log().OpenFile(engine::DefaultDataDirectory() / "gravitag.log");
   runtime.SetPreferences(engine::OpenPreferenceStore(o.prefsPath ? std::optional<std::filesystem::path>(*o.prefsPath) : std::nullopt,
@@ -206,6 +216,23 @@ int main(int argc, char** argv) {
     backend = std::make_unique<engine::sdl::SdlRenderBackend>(platform->Renderer());
     runtime.SetRenderBackend(backend.get());
     runtime.log().Info("drawing with SDL's " + platform->RendererName() + " renderer");
+  }
+
+  // Phones join a game that people play; one that plays itself takes none.
+  const game::content::PhoneSettings phones = game::content::ReadPhoneSettings(runtime.preferences(), runtime.log());
+  if (phones.enabled && !o.noPhones && !o.headless) {
+    engine::remote::PhoneServer::Options serverOptions;
+    serverOptions.listen = std::to_string(o.phonesPort.value_or(phones.port));
+    serverOptions.files = game::content::PhonePageFiles(runtime.log());
+    std::string error;
+    if (phoneServer.Start(std::move(serverOptions), &error)) {
+      runtime.phones().Attach(&phoneServer, phoneServer.Join());
+      runtime.log().Info("phones join at " + runtime.phones().Join().url);
+      std::printf("Phones join at %s\n", runtime.phones().Join().url.c_str());
+      std::fflush(stdout);
+    } else {
+      runtime.log().Error("phones: " + error + "; phones cannot join (--phones-port or the \"PhonesPort\" setting picks another port)");
+    }
   }
 
   for (const std::string& line : arenaErrors) runtime.log().Error(line);

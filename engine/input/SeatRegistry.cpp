@@ -25,6 +25,7 @@ void SeatRegistry::SetHumanSeats(int count) {
     if (holders_[seat]) {
       waiting_.insert(waiting_.begin(), *holders_[seat]);
       holders_[seat].reset();
+      away_[seat] = false;
     }
   }
   SeatWaitingDevices();
@@ -39,7 +40,7 @@ void SeatRegistry::SetSeatKey(int seat, Key key) {
 int SeatRegistry::SeatOfKey(Key key) const {
   if (key == Key::None) return -1;
   for (int seat = 0; seat < kSeatCount; ++seat) {
-    if (keys_[seat] == key) return holders_[seat] ? -1 : seat;
+    if (keys_[seat] == key) return DevicePresses(seat) ? -1 : seat;
   }
   return -1;
 }
@@ -56,8 +57,11 @@ int SeatRegistry::Connect(DeviceId device) {
 
 void SeatRegistry::Disconnect(DeviceId device) {
   std::erase(waiting_, device);
-  for (auto& holder : holders_) {
-    if (holder && *holder == device) holder.reset();
+  for (int seat = 0; seat < kSeatCount; ++seat) {
+    if (holders_[seat] && *holders_[seat] == device) {
+      holders_[seat].reset();
+      away_[seat] = false;
+    }
   }
   SeatWaitingDevices();
 }
@@ -78,7 +82,17 @@ int SeatRegistry::SeatOfDevice(DeviceId device) const {
 }
 
 std::optional<DeviceId> SeatRegistry::DeviceOfSeat(int seat) const {
-  return ValidSeat(seat) ? holders_[seat] : std::nullopt;
+  return ValidSeat(seat) && DevicePresses(seat) ? holders_[seat] : std::nullopt;
+}
+
+void SeatRegistry::SetAway(DeviceId device, bool away) {
+  const int seat = SeatOfDevice(device);
+  if (seat >= 0) away_[seat] = away;
+}
+
+bool SeatRegistry::IsAway(DeviceId device) const {
+  const int seat = SeatOfDevice(device);
+  return seat >= 0 && away_[seat];
 }
 
 void SeatRegistry::Queue(int seat, DeviceId device, double timeSeconds) {
@@ -93,14 +107,14 @@ bool SeatRegistry::PressKey(Key key, double timeSeconds) {
 }
 
 bool SeatRegistry::PressScreenButton(int seat, double timeSeconds) {
-  if (!ValidSeat(seat) || holders_[seat]) return false;
+  if (!ValidSeat(seat) || DevicePresses(seat)) return false;
   Queue(seat, {DeviceKind::ScreenButton, seat}, timeSeconds);
   return true;
 }
 
 bool SeatRegistry::PressDevice(DeviceId device, double timeSeconds) {
   const int seat = SeatOfDevice(device);
-  if (seat < 0) return false;
+  if (seat < 0 || away_[seat]) return false;
   Queue(seat, device, timeSeconds);
   return true;
 }

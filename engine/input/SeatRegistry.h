@@ -35,7 +35,10 @@ struct SeatPress {
 // device, so a new kind of device needs no change in the game.
 //
 // While a gamepad or remote holds a seat, that seat's key and on-screen
-// button are set aside; when the device goes, they press the seat again.
+// button are set aside; when the device goes, they press the seat again. A
+// remote that drops for a while (a phone's screen locks) can be marked away:
+// it keeps its seat, which no other device takes, while the key and the
+// button press the seat as if it had none.
 class SeatRegistry {
  public:
   static constexpr int kSeatCount = 10;
@@ -66,8 +69,12 @@ class SeatRegistry {
   void Disconnect(DeviceId device);
   // The seat a device presses, or -1 (waiting, unknown, or a key or button).
   int SeatOfDevice(DeviceId device) const;
-  // The gamepad or remote holding the seat, if any.
+  // The gamepad or remote pressing the seat, if any (one that is away is not).
   std::optional<DeviceId> DeviceOfSeat(int seat) const;
+  // A device that holds a seat steps away from it or comes back; nothing for
+  // a device without a seat.
+  void SetAway(DeviceId device, bool away);
+  bool IsAway(DeviceId device) const;
 
   // Queue a press; false (and nothing queued) when the device presses no seat.
   bool PressKey(Key key, double timeSeconds);
@@ -89,12 +96,15 @@ class SeatRegistry {
 
  private:
   static bool ValidSeat(int seat) { return seat >= 0 && seat < kSeatCount; }
+  // A device holds the seat and presses it (it is not away).
+  bool DevicePresses(int seat) const { return holders_[seat].has_value() && !away_[seat]; }
   void Queue(int seat, DeviceId device, double timeSeconds);
   void SeatWaitingDevices();
 
   int humanSeats_ = 0;
   std::array<Key, kSeatCount> keys_{};
   std::array<std::optional<DeviceId>, kSeatCount> holders_{};
+  std::array<bool, kSeatCount> away_{};  // the holder keeps the seat but does not press it
   std::vector<DeviceId> waiting_;  // connected devices without a seat, oldest first
   std::vector<SeatPress> queue_;
   std::array<std::optional<double>, kSeatCount> lastPress_{};

@@ -15,6 +15,7 @@
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ModuleGrid.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiSystem.h"
@@ -258,6 +259,8 @@ void SceneDrawer::VisitEntity(Entity& e, const Visit& parent) {
       }
     } else if (auto* image = dynamic_cast<Image*>(comp)) {
       DrawImage(*image, v);
+    } else if (auto* grid = dynamic_cast<ModuleGrid*>(comp)) {
+      DrawModuleGrid(*grid, v);
     }
   }
   for (Entity* child : tr.Children()) VisitEntity(*child, v);
@@ -783,6 +786,46 @@ void SceneDrawer::DrawImage(const Image& image, const Visit& v) {
     const Vec2 c{box.centre.x + x, box.centre.y};
     const Vec2 corners[4] = {{c.x - knob, c.y + knob}, {c.x + knob, c.y + knob}, {c.x + knob, c.y - knob}, {c.x - knob, c.y - knob}};
     Quad(corners, atlas_.Pick(ShapeAtlas::kDisc, 2.0f * knob), Color{1.0f, 1.0f, 1.0f, v.alpha});
+  }
+  EndItem();
+}
+
+void SceneDrawer::DrawModuleGrid(const ModuleGrid& grid, const Visit& v) {
+  const int n = grid.modulesPerSide;
+  if (n <= 0 || grid.modules.size() != static_cast<size_t>(n) * static_cast<size_t>(n)) return;
+  ScreenRect rect = grid.rect;
+  rect.position += v.screenMove;
+  const PixelRect r = screen_.ToPixels(rect);
+  const int side = n + 2 * std::max(0, grid.quietModules);
+  const float module = std::max(1.0f, std::floor(std::min(r.w, r.h) / static_cast<float>(side)));
+  const float total = module * static_cast<float>(side);
+  const Vec2 origin{std::round(r.Center().x - total / 2), std::round(r.Center().y - total / 2)};
+  Color light = grid.lightColor;
+  Color dark = grid.darkColor;
+  light.a *= v.alpha;
+  dark.a *= v.alpha;
+  list_ = sceneList_;
+  items_ = &sceneItems_;
+  BeginItem(1, grid.sortingOrder, kNoTexture);
+  auto box = [&](float x0, float y0, float x1, float y1, Color c) {
+    const Vec2 corners[4] = {{x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+    SolidQuad(corners, c);
+  };
+  box(origin.x, origin.y, origin.x + total, origin.y + total, light);
+  const float inset = module * static_cast<float>(std::max(0, grid.quietModules));
+  // One quad per run of dark modules in a row.
+  for (int row = 0; row < n; ++row) {
+    const float y0 = origin.y + inset + module * static_cast<float>(row);
+    int col = 0;
+    while (col < n) {
+      if (!grid.modules[static_cast<size_t>(row * n + col)]) {
+        ++col;
+        continue;
+      }
+      const int start = col;
+      while (col < n && grid.modules[static_cast<size_t>(row * n + col)]) ++col;
+      box(origin.x + inset + module * static_cast<float>(start), y0, origin.x + inset + module * static_cast<float>(col), y0 + module, dark);
+    }
   }
   EndItem();
 }

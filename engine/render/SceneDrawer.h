@@ -17,6 +17,7 @@ namespace engine {
 
 class Entity;
 class Image;
+class ModuleGrid;
 class ParticleSystem;
 class Runtime;
 class SpriteRenderer;
@@ -99,6 +100,7 @@ class SceneDrawer {
   void DrawWorldText(const TextLabel& t, const Visit& v);
   void DrawScreenText(const TextLabel& t, const Visit& v);
   void DrawImage(const Image& image, const Visit& v);
+  void DrawModuleGrid(const ModuleGrid& grid, const Visit& v);
 
   // Geometry, into the list being written.
   void BeginItem(int layer, int order, int texture);

@@ -21,6 +21,7 @@
 #include "game/content/Audio.h"
 #include "game/content/CharacterLook.h"
 #include "game/content/Content.h"
+#include "game/content/PhoneJoin.h"
 #include "game/match/ArenaInfo.h"
 #include "game/match/DeathManager.h"
 #include "game/match/KillFeedDisplay.h"
@@ -28,6 +29,7 @@
 #include "game/match/MatchClockText.h"
 #include "game/match/PauseControl.h"
 #include "game/match/PauseUnpause.h"
+#include "game/match/PhoneControllers.h"
 #include "game/match/PlayerControlButton.h"
 #include "game/match/PlayerCountManager.h"
 #include "game/match/PlayerScoreText.h"
@@ -403,6 +405,9 @@ void BuildRegistries(engine::Runtime& runtime) {
 
   engine::Entity& stats = runtime.CreateEntity("StatisticsManager");
   stats.AddComponent<StatisticsManager>();
+
+  engine::Entity& phones = runtime.CreateEntity("PhoneControllers");
+  phones.AddComponent<PhoneControllers>();
 }
 
 std::string LevelSceneName(const std::string& arenaName) { return "Level_" + arenaName; }
@@ -428,6 +433,8 @@ void RegisterLevels(engine::Runtime& runtime, std::shared_ptr<ArenaCatalog> aren
       BuildScoreLabels(rt, seats);
       BuildKillFeed(rt);
       engine::Entity& ready = BuildReadyButton(rt);
+      // Beside the ready button, gone with it: phones join before the start.
+      BuildPhoneJoinCard(rt, {kScreenWidth - 225.0f, kScreenHeight / 2}, engine::anchors::kRight, &ready);
       BuildPause(rt, ready);
       BuildClockAndCounters(rt);
       BuildResultsPanel(rt, BuildMatchController(rt));

@@ -36,7 +36,12 @@ void SeatButtonsView::Update() {
     const bool shown = image && image->IsEnabled();
     if (engine::Entity* content = seat.content.get(); content && content->ActiveSelf() != shown) content->SetActive(shown);
     if (engine::TextLabel* key = seat.keyLabel.get()) {
-      key->text = registry.DeviceOfSeat(control->controlID) ? "Pad" : engine::KeyName(registry.SeatKey(control->controlID));
+      const std::optional<engine::DeviceId> device = registry.DeviceOfSeat(control->controlID);
+      if (!device) {
+        key->text = engine::KeyName(registry.SeatKey(control->controlID));
+      } else {
+        key->text = device->kind == engine::DeviceKind::Remote ? "Phone" : "Pad";
+      }
     }
     const uint64_t presses = registry.DeliveredCount(control->controlID);
     if (presses != seat.pressesSeen) {

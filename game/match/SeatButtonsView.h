@@ -17,7 +17,8 @@ namespace game {
 class PlayerControlButton;
 
 // The look of the level's seat buttons: what is printed on a button (its
-// seat label and its key, or "Pad" while a gamepad holds the seat) shows
+// seat label and its key, or "Pad" or "Phone" while a gamepad or a phone
+// holds the seat) shows
 // only while the button does, and every press the seat receives, from any
 // device, lights the button. Before its first frame it tells the seat
 // registry how many seats are human, so gamepads know where to go.

@@ -97,3 +97,32 @@ TEST(SeatRegistry, GamepadsTakeFreeHumanSeatsAndGiveThemBackToKeyAndButton) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(SeatRegistry, ADeviceThatIsAwayKeepsItsSeatWhileTheKeyAndButtonPressIt) {
+  SeatRegistry seats;
+  seats.SetHumanSeats(3);
+  const DeviceId phone{DeviceKind::Remote, 1};
+  ASSERT_EQ(seats.Connect(phone), 0);
+  seats.SetAway(phone, true);
+  EXPECT_TRUE(seats.IsAway(phone));
+  EXPECT_EQ(seats.SeatOfKey(Key::Q), 0);
+  EXPECT_TRUE(seats.PressScreenButton(0, 1.0));
+  EXPECT_FALSE(seats.PressDevice(phone, 1.0));
+  EXPECT_FALSE(seats.DeviceOfSeat(0).has_value());
+  EXPECT_EQ(seats.Connect({DeviceKind::Gamepad, 0}), 1) << "the kept seat is not free";
+  EXPECT_EQ(seats.SeatOfDevice(phone), 0);
+
+  seats.SetAway(phone, false);
+  EXPECT_EQ(seats.SeatOfKey(Key::Q), -1);
+  EXPECT_TRUE(seats.PressDevice(phone, 2.0));
+  seats.SetAway(phone, true);
+  seats.Disconnect(phone);
+  EXPECT_FALSE(seats.IsAway(phone));
+  EXPECT_EQ(seats.Connect({DeviceKind::Gamepad, 5}), 0) << "a seat given up for good is free again";
+}
+
+}  // namespace
+}  // namespace engine
