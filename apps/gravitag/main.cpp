@@ -1,5 +1,6 @@
-// gravitag: the game. Opens a window and starts straight into a local match
-// with the saved settings; --headless plays the same game without a window.
+// gravitag: the game. Opens a window on the splash and the menu, or with
+// --arena straight into a local match with the saved settings; --headless
+// plays such a match without a window.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
@@ -113,12 +114,15 @@ int main(int argc, char** argv) {
                "Each seat has a key (printed on its button), its on-screen button and, when one is plugged in, a gamepad; phones on the local network join through the address and QR code on the ready screen."};
   app.add_option("--prefs", o.prefsPath, "Preferences file to use instead of the one in the configuration folder");
   CLI::Option* arenaOption =
-      app.add_option("--arena", o.arena, "Arena to play in: a name from the arena folder or the path of an arena file");
-  app.add_option("--players", o.players, "Human seats, 1 to 10 (default: the saved setting)")->check(CLI::Range(1, 10));
+      app.add_option("--arena", o.arena,
+                     "Start straight into a match in this arena, skipping the menu: a name from the arena folder or the path of an arena file");
+  app.add_option("--players", o.players, "Human seats, 1 to 10 (default: the saved setting; with the menu, its count)")
+      ->check(CLI::Range(1, 10));
   app.add_option("--seed", o.seed, "Seed of the random source, 0 or more (default: the clock)")->check(apps::kWholeNumber);
   app.add_flag("--fast", o.fast, "Play as fast as the machine allows, with or without a window");
   app.add_flag("--headless", o.headless, "The same game without a window or sound; it plays itself and prints what happens");
-  app.add_flag("--autoplay", o.autoplay, "Press the ready button and let every seat play as a bot (demos and tests)");
+  app.add_flag("--autoplay", o.autoplay,
+               "Play by itself (demos and tests): from the menu to a match and back again, every seat pressed as a bot presses");
   app.add_flag("--fullscreen", o.fullscreen, "Start in full screen (F11 switches)");
   app.add_option("--size", o.size, "Window size in points, WIDTHxHEIGHT (default 1280x720)");
   auto* shot = app.add_option("--screenshot", o.screenshot, "Save a PNG of the window to this file, then exit");
@@ -236,17 +240,30 @@ int main(int argc, char** argv) {
   }
 
   for (const std::string& line : arenaErrors) runtime.log().Error(line);
+  // The menu first: the build's first scene is where online play goes back to.
+  game::content::RegisterMenuScenes(runtime, arenas);
   game::content::RegisterLevels(runtime, arenas);
-  runtime.LoadSceneNow(game::content::LevelSceneName(o.arena));
-  // Until the menu exists, the saved choices go straight into the registry.
-  if (game::PlayerCountManager* settings = game::PlayerCountManager::instance.get()) {
-    game::content::ApplyStoredSettings(runtime.preferences(), *settings, runtime.log());
-    if (o.players) settings->playerCount = *o.players;
+  // A chosen arena, or a run without a window, starts straight into the
+  // level with the saved choices as the menu would set them; otherwise the
+  // game opens on the splash, then the menu.
+  const bool straightIntoLevel = o.headless || arenaOption->count() > 0;
+  if (straightIntoLevel) {
+    runtime.LoadSceneNow(game::content::LevelSceneName(o.arena));
+    if (game::PlayerCountManager* settings = game::PlayerCountManager::instance.get()) {
+      game::content::ApplyStoredSettings(runtime.preferences(), *settings, runtime.log());
+      if (o.players) settings->playerCount = *o.players;
+    }
+  } else {
+    // The menu's count, as if chosen there.
+    if (o.players) runtime.preferences().SetInt("PlayerCount", *o.players);
+    runtime.LoadSceneNow(game::content::kSplashScene);
   }
   // Nobody can press anything without a window: the headless game plays itself.
   if (o.autoplay || o.headless) {
     engine::Runtime::CreationBatch batch(runtime);
-    runtime.CreateEntity("Autoplay").AddComponent<game::content::Autoplay>();
+    auto& autoplay = runtime.CreateEntity("Autoplay").AddComponent<game::content::Autoplay>();
+    // Through the menu, the whole road: menu, match, results, menu again.
+    if (!straightIntoLevel) autoplay.afterMatchButton = game::content::Autoplay::kMenuButton;
   }
   if (o.autoplay) {
     // A demo goes on when another window takes the focus.

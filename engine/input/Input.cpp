@@ -64,7 +64,7 @@ void Input::DeliverPadButton(const InputEvent& e) {
   UiSystem& ui = runtime_.ui();
   switch (e.button) {
     case PadButton::Start: RunBindings(Key::GamepadStart); return;
-    case PadButton::Back: return;
+    case PadButton::Back: RunBindings(Key::GamepadBack); return;
     case PadButton::DpadUp: ui.Navigate({0.0f, 1.0f}); return;
     case PadButton::DpadDown: ui.Navigate({0.0f, -1.0f}); return;
     case PadButton::DpadLeft: ui.Navigate({-1.0f, 0.0f}); return;

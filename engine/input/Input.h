@@ -29,7 +29,7 @@ struct InputEvent {
 // The runtime's input: backends push events at any time between frames;
 // the runtime hands them out at the start of its next frame, before the
 // physics steps, oldest first:
-//   - a bound key (Escape, F3, a pad's start) runs its bindings;
+//   - a bound key (Escape, F3, a pad's start or back) runs its bindings;
 //   - a seat's key, a pad's face button or a finger on a seat's button goes
 //     to the seat registry;
 //   - arrows, Tab, Enter and Space, a pad's d-pad and its A while a control

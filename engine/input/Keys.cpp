@@ -31,6 +31,7 @@ std::string KeyName(Key key) {
     case Key::Up: return "Up";
     case Key::KeypadEnter: return "Keypad Enter";
     case Key::GamepadStart: return "Start";
+    case Key::GamepadBack: return "Back";
     default: return "?";
   }
 }

@@ -6,8 +6,8 @@ namespace engine {
 
 // Keys by their place on the keyboard, numbered as USB keyboards number them
 // (and so as SDL's scancodes do): a seat's key stays in the same place on any
-// layout. The gamepad's start button is given a number of its own so that
-// one binding table covers both.
+// layout. The gamepad's start and back buttons are given numbers of their
+// own so that one binding table covers both.
 enum class Key : int {
   None = 0,
   A = 4, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -19,6 +19,7 @@ enum class Key : int {
   Right = 79, Left = 80, Down = 81, Up = 82,
   KeypadEnter = 88,
   GamepadStart = 1000,
+  GamepadBack = 1001,
 };
 
 // The key's name as printed on a US keyboard ("Q", "/", "Enter"); "?" for a

@@ -14,6 +14,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ColorPicker.h"
+#include "engine/ui/ColorPickerArea.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ModuleGrid.h"
 #include "engine/ui/Slider.h"
@@ -30,6 +32,16 @@ constexpr int kMaxParticlesPerSystem = 300;
 constexpr float kPressedShrink = 0.94f;
 constexpr float kFocusRingPoints = 7.0f;
 const Color kFocusColor{1.0f, 1.0f, 1.0f, 0.95f};
+// A switch that is on: its plate a little lighter, its box filled.
+constexpr float kToggleOnBrighten = 0.12f;
+const Color kToggleMarkColor{0.86f, 0.89f, 0.96f, 1.0f};
+const Color kToggleOnColor{0.40f, 0.93f, 0.55f, 1.0f};
+// A colour area: cells of its square (each corner exact, the colour running
+// between), the marker's size and its dark edge, in points.
+constexpr int kColorSquareCells = 10;
+constexpr float kColorMarkerPoints = 38.0f;
+constexpr float kColorMarkerEdgePoints = 5.0f;
+const Color kColorMarkerEdge{0.04f, 0.04f, 0.07f, 1.0f};
 
 uint8_t Channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -291,6 +303,19 @@ void SceneDrawer::SolidQuad(const Vec2 corners[4], Color color) {
   const int texture = current_.texture;
   UseTexture(kNoTexture);
   QuadUv(corners, {0.0f, 0.0f}, {0.0f, 0.0f}, color);
+  UseTexture(texture);
+}
+
+void SceneDrawer::ShadedQuad(const Vec2 corners[4], const Color colors[4]) {
+  const int texture = current_.texture;
+  UseTexture(kNoTexture);
+  const int base = static_cast<int>(list_->vertices.size());
+  for (int i = 0; i < 4; ++i) {
+    const Color& c = colors[i];
+    list_->vertices.push_back({corners[i], Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a), {0.0f, 0.0f}});
+  }
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  for (int i : idx) list_->indices.push_back(base + i);
   UseTexture(texture);
 }
 
@@ -732,6 +757,7 @@ void SceneDrawer::DrawImage(const Image& image, const Visit& v) {
   const Component* control = e.GetComponent<Button>();
   if (!control) control = e.GetComponent<Toggle>();
   if (!control) control = e.GetComponent<Slider>();
+  if (!control) control = e.GetComponent<ColorPickerArea>();
   const UiSystem& ui = runtime_->ui();
   const bool focused = control && ui.IsFocused(*control);
   const bool pressed = control && ui.IsPressed(*control);
@@ -772,10 +798,15 @@ void SceneDrawer::DrawImage(const Image& image, const Visit& v) {
       shape(box.half, image.outlinePoints * s, outline);
     }
   }
-  shape(box.half, 0.0f, color);
-  if (const auto* toggle = dynamic_cast<const Toggle*>(control)) {
-    // The mark of a toggle that is on: a light box inside.
-    if (toggle->IsOn()) NineSlice(frame, box.half * 0.6f, corner * 0.6f, Color{1.0f, 1.0f, 1.0f, 0.9f * v.alpha});
+  const auto* toggle = dynamic_cast<const Toggle*>(control);
+  if (toggle && toggle->IsOn()) color = Brighter(color, kToggleOnBrighten);
+  if (const auto* area = e.GetComponent<ColorPickerArea>()) {
+    DrawColorArea(*area, box.centre, box.half, v.alpha);
+  } else {
+    shape(box.half, 0.0f, color);
+  }
+  if (toggle) {
+    DrawToggleMark(*toggle, box.centre, box.half, v.alpha);
   } else if (const auto* slider = dynamic_cast<const Slider*>(control)) {
     const float f = slider->NormalizedValue();
     const float x = -box.half.x + 2.0f * box.half.x * f;
@@ -828,6 +859,77 @@ void SceneDrawer::DrawModuleGrid(const ModuleGrid& grid, const Visit& v) {
     }
   }
   EndItem();
+}
+
+void SceneDrawer::DrawToggleMark(const Toggle& toggle, Vec2 centre, Vec2 half, float alpha) {
+  const float side = std::min(half.x, half.y);
+  const bool wide = half.x > half.y * 1.5f;
+  const Vec2 at = wide ? Vec2{centre.x - half.x + half.y, centre.y} : centre;
+  const float s = screen_.Scale();
+  const float markHalf = side * 0.42f;
+  const Affine frame{1.0f, 0.0f, 0.0f, -1.0f, at};
+  Color rim = kToggleMarkColor;
+  rim.a *= alpha;
+  NineSliceBorder(frame, {markHalf, markHalf}, markHalf * 0.35f, std::max(1.0f, 4.0f * s), rim);
+  if (!toggle.IsOn()) return;
+  Color fill = kToggleOnColor;
+  fill.a *= alpha;
+  const float inner = markHalf * 0.62f;
+  NineSlice(frame, {inner, inner}, inner * 0.35f, fill);
+}
+
+void SceneDrawer::DrawColorArea(const ColorPickerArea& area, Vec2 centre, Vec2 half, float alpha) {
+  const ColorPicker* picker = area.picker.get();
+  const Hsv hsv = picker ? picker->GetHsv() : Hsv{0.0f, 0.0f, 1.0f};
+  const float left = centre.x - half.x;
+  const float bottom = centre.y + half.y;  // pixels run down
+  const float w = 2.0f * half.x;
+  const float h = 2.0f * half.y;
+  auto at = [&](float fx, float fy) { return Vec2{left + fx * w, bottom - fy * h}; };
+  auto faded = [&](Color c) { return c.WithAlpha(c.a * alpha); };
+  if (area.kind == ColorPickerArea::Kind::SaturationValue) {
+    const float n = static_cast<float>(kColorSquareCells);
+    for (int i = 0; i < kColorSquareCells; ++i) {
+      for (int j = 0; j < kColorSquareCells; ++j) {
+        const float s0 = static_cast<float>(i) / n, s1 = static_cast<float>(i + 1) / n;
+        const float v0 = static_cast<float>(j) / n, v1 = static_cast<float>(j + 1) / n;
+        const Vec2 corners[4] = {at(s0, v0), at(s1, v0), at(s1, v1), at(s0, v1)};
+        const Color colors[4] = {faded(HsvToRgb({hsv.h, s0, v0})), faded(HsvToRgb({hsv.h, s1, v0})),
+                                 faded(HsvToRgb({hsv.h, s1, v1})), faded(HsvToRgb({hsv.h, s0, v1}))};
+        ShadedQuad(corners, colors);
+      }
+    }
+  } else {
+    // The hue runs straight between the six pure colours, so six strips are exact.
+    for (int k = 0; k < 6; ++k) {
+      const float h0 = static_cast<float>(k) / 6.0f, h1 = static_cast<float>(k + 1) / 6.0f;
+      const Vec2 corners[4] = {at(h0, 0.0f), at(h1, 0.0f), at(h1, 1.0f), at(h0, 1.0f)};
+      const Color c0 = faded(HsvToRgb({h0, 1.0f, 1.0f}));
+      const Color c1 = faded(HsvToRgb({h1 >= 1.0f ? 0.0f : h1, 1.0f, 1.0f}));
+      const Color colors[4] = {c0, c1, c1, c0};
+      ShadedQuad(corners, colors);
+    }
+  }
+  // The marker: a light ring with a dark edge on the square; an upright bar
+  // across the hue strip.
+  const float s = screen_.Scale();
+  const Vec2 mark = area.Marker();
+  const Vec2 p = area.kind == ColorPickerArea::Kind::Hue ? at(mark.x, 0.5f) : at(mark.x, mark.y);
+  if (area.kind == ColorPickerArea::Kind::Hue) {
+    const Affine frame{1.0f, 0.0f, 0.0f, -1.0f, p};
+    const Vec2 barHalf{7.0f * s, half.y + 8.0f * s};
+    NineSlice(frame, barHalf + Vec2{kColorMarkerEdgePoints * s, kColorMarkerEdgePoints * s}, 10.0f * s, faded(kColorMarkerEdge));
+    NineSlice(frame, barHalf, 7.0f * s, faded(Color::White()));
+    return;
+  }
+  auto ring = [&](float radius, Color c) {
+    const Vec2 corners[4] = {{p.x - radius, p.y + radius}, {p.x + radius, p.y + radius}, {p.x + radius, p.y - radius},
+                             {p.x - radius, p.y - radius}};
+    Quad(corners, atlas_.Pick(ShapeAtlas::kRing, 2.0f * radius), faded(c));
+  };
+  const float r = kColorMarkerPoints * s / 2.0f;
+  ring(r + kColorMarkerEdgePoints * s * 0.6f, kColorMarkerEdge);
+  ring(r, Color::White());
 }
 
 }  // namespace engine

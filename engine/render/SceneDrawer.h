@@ -16,12 +16,14 @@
 namespace engine {
 
 class Entity;
+class ColorPickerArea;
 class Image;
 class ModuleGrid;
 class ParticleSystem;
 class Runtime;
 class SpriteRenderer;
 class TextLabel;
+class Toggle;
 
 // Turns the running scene into triangles, the same for every backend: the
 // static sprites of the level into a background layer (drawn once, added to
@@ -101,6 +103,12 @@ class SceneDrawer {
   void DrawScreenText(const TextLabel& t, const Visit& v);
   void DrawImage(const Image& image, const Visit& v);
   void DrawModuleGrid(const ModuleGrid& grid, const Visit& v);
+  // A colour picker's square or hue bar filling the box (pixels), with the
+  // marker at the picker's colour.
+  void DrawColorArea(const ColorPickerArea& area, Vec2 centre, Vec2 half, float alpha);
+  // The mark of a switch: a box at its left end (the whole of a square
+  // toggle), filled while it is on.
+  void DrawToggleMark(const Toggle& toggle, Vec2 centre, Vec2 half, float alpha);
 
   // Geometry, into the list being written.
   void BeginItem(int layer, int order, int texture);
@@ -108,6 +116,9 @@ class SceneDrawer {
   void Quad(const Vec2 corners[4], const AtlasRegion& region, Color color);
   // A filled quad of one colour, without a texture.
   void SolidQuad(const Vec2 corners[4], Color color);
+  // A filled quad whose colour runs between its corners' (bottom left,
+  // bottom right, top right, top left), without a texture.
+  void ShadedQuad(const Vec2 corners[4], const Color colors[4]);
   // Continues the item being written with another texture, splitting it
   // where the texture changes.
   void UseTexture(int texture);

@@ -83,6 +83,26 @@ float EyeCaught(float x, float y, float px, float* shade) {
   return ball;
 }
 
+// The bat: a knob, a thin handle, then a barrel widening to a round end,
+// from the bottom left corner to the top right, white with a dark rim.
+float Bat(float x, float y, float px, float* shade) {
+  const float k = 0.70710678f;
+  const float along = (x + y) * k;
+  const float across = std::fabs(x - y) * k;
+  auto circle = [&](float centre, float radius) { return std::sqrt((along - centre) * (along - centre) + across * across) - radius; };
+  constexpr float kKnob = -0.95f, kHandleEnd = -0.05f, kBarrelEnd = 0.85f;
+  constexpr float kKnobRadius = 0.15f, kHandleRadius = 0.095f, kBarrelRadius = 0.27f;
+  float distance = std::min(circle(kKnob, kKnobRadius), circle(kBarrelEnd, kBarrelRadius));
+  if (along >= kKnob && along <= kHandleEnd) distance = std::min(distance, across - kHandleRadius);
+  if (along >= kHandleEnd && along <= kBarrelEnd) {
+    const float f = (along - kHandleEnd) / (kBarrelEnd - kHandleEnd);
+    distance = std::min(distance, across - (kHandleRadius + (kBarrelRadius - kHandleRadius) * f * (2.0f - f)));
+  }
+  constexpr float kRimWidth = 0.055f;
+  *shade = EdgeCoverage((distance + kRimWidth) * px / 2);
+  return EdgeCoverage(distance * px / 2);
+}
+
 }  // namespace
 
 ShapeAtlas::ShapeAtlas() : pixels_(static_cast<size_t>(width_) * height_ * 4, 0) {
@@ -104,6 +124,7 @@ ShapeAtlas::ShapeAtlas() : pixels_(static_cast<size_t>(width_) * height_ * 4, 0)
   Add(kEyeOpen, EyeOpen, 96);
   Add(kEyeClosed, EyeClosed, 96);
   Add(kEyeCaught, EyeCaught, 96);
+  Add(kBat, Bat, 256);
 }
 
 AtlasRegion ShapeAtlas::Allocate(int w, int h) {

@@ -17,7 +17,7 @@ struct AtlasRegion {
 
 // The pictures every sprite is drawn from, rasterised at start-up by our own
 // code: white shapes (circles, rings, soft glows, rounded corners, triangles,
-// sparks, the character's eyes) with anti-aliased edges in their alpha, so a
+// sparks, the character's eyes and bat) with anti-aliased edges in their alpha, so a
 // vertex colour tints them, and dark parts that stay dark. Each picture is
 // kept at several sizes a factor of about 1.4 apart, so a sprite is drawn
 // from a copy close to its size on the screen (software renderers sample
@@ -50,6 +50,7 @@ class ShapeAtlas {
   static constexpr const char* kEyeOpen = "eye_open";
   static constexpr const char* kEyeClosed = "eye_closed";
   static constexpr const char* kEyeCaught = "eye_caught";
+  static constexpr const char* kBat = "bat";
 
  private:
   using Coverage = float (*)(float x, float y, float pixels, float* shade);

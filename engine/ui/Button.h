@@ -2,12 +2,15 @@
 
 #include "engine/Component.h"
 #include "engine/EventList.h"
+#include "engine/Entity.h"
+#include "engine/ui/ControlGroup.h"
 
 namespace engine {
 
 // A pressable control. A press reaches `onClick` only while the button is
-// interactable and active; the image beside it on the entity shows it and
-// is where a pointer presses it.
+// interactable and active (and no control group above it is switched off);
+// the image beside it on the entity shows it and is where a pointer presses
+// it.
 class Button : public Component {
  public:
   bool interactable = true;
@@ -20,10 +23,11 @@ class Button : public Component {
 
   // Called by input (a touch, a click, a focused Enter); false when ignored.
   bool Press() {
-    if (!interactable || !IsActiveAndEnabled()) return false;
+    if (!AcceptsInput()) return false;
     onClick.Invoke();
     return true;
   }
+  bool AcceptsInput() const { return interactable && IsActiveAndEnabled() && ControlGroup::AllowsInput(entity()); }
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Entity.h"
+#include "engine/ui/ControlGroup.h"
 
 namespace engine {
 
@@ -54,6 +55,6 @@ void Slider::StepBy(int direction) {
   SetValue(value_ + static_cast<float>(direction) * step);
 }
 
-bool Slider::AcceptsInput() const { return interactable && IsActiveAndEnabled(); }
+bool Slider::AcceptsInput() const { return interactable && IsActiveAndEnabled() && ControlGroup::AllowsInput(entity()); }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Entity.h"
+#include "engine/ui/ControlGroup.h"
 
 namespace engine {
 
@@ -69,6 +70,6 @@ void ToggleGroup::TurnOthersOff(Toggle& on) {
   }
 }
 
-bool Toggle::AcceptsInput() const { return interactable && IsActiveAndEnabled(); }
+bool Toggle::AcceptsInput() const { return interactable && IsActiveAndEnabled() && ControlGroup::AllowsInput(entity()); }
 
 }  // namespace engine

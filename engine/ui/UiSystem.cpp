@@ -7,6 +7,7 @@
 #include "engine/input/SeatButton.h"
 #include "engine/input/SeatRegistry.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ColorPickerArea.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
@@ -27,9 +28,10 @@ Image* ImageOf(const Component& control) {
 
 bool UiSystem::Accepts(const Component& control) const {
   if (!ImageOf(control)) return false;
-  if (auto* b = dynamic_cast<const Button*>(&control)) return b->interactable && b->IsActiveAndEnabled();
+  if (auto* b = dynamic_cast<const Button*>(&control)) return b->AcceptsInput();
   if (auto* t = dynamic_cast<const Toggle*>(&control)) return t->AcceptsInput();
   if (auto* s = dynamic_cast<const Slider*>(&control)) return s->AcceptsInput();
+  if (auto* a = dynamic_cast<const ColorPickerArea*>(&control)) return a->AcceptsInput();
   return false;
 }
 
@@ -42,6 +44,7 @@ std::vector<UiSystem::Candidate> UiSystem::Controls() const {
   for (Button* b : runtime_.FindAll<Button>()) add(b, b->focusPriority);
   for (Toggle* t : runtime_.FindAll<Toggle>()) add(t, t->focusPriority);
   for (Slider* s : runtime_.FindAll<Slider>()) add(s, s->focusPriority);
+  for (ColorPickerArea* a : runtime_.FindAll<ColorPickerArea>()) add(a, a->focusPriority);
   return out;
 }
 
@@ -129,10 +132,15 @@ bool UiSystem::Activate(Component& control) {
 }
 
 void UiSystem::DragSlider(Component& control, Vec2 pixel) {
+  const PixelRect r = RectOf(control);
+  if (r.w <= 0.0f || r.h <= 0.0f) return;
+  if (auto* area = dynamic_cast<ColorPickerArea*>(&control)) {
+    // Pixels are y down; the area counts from its bottom edge.
+    area->PickAt({(pixel.x - r.x) / r.w, 1.0f - (pixel.y - r.y) / r.h});
+    return;
+  }
   auto* slider = dynamic_cast<Slider*>(&control);
   if (!slider || !slider->AcceptsInput()) return;
-  const PixelRect r = RectOf(control);
-  if (r.w <= 0.0f) return;
   slider->SetNormalizedValue((pixel.x - r.x) / r.w);
 }
 
@@ -159,7 +167,7 @@ void UiSystem::PointerUp(int pointerId, Vec2 pixel) {
   if (it == pointers_.end()) return;
   Component* control = it->second.control.get();
   pointers_.erase(it);
-  if (!control || !Accepts(*control) || dynamic_cast<Slider*>(control)) return;
+  if (!control || !Accepts(*control) || dynamic_cast<Slider*>(control) || dynamic_cast<ColorPickerArea*>(control)) return;
   if (RectOf(*control).Contains(pixel)) Activate(*control);
 }
 
@@ -171,6 +179,8 @@ void UiSystem::Navigate(Vec2 direction) {
     slider->StepBy(direction.x > 0.0f ? 1 : -1);
     return;
   }
+  // A colour area takes the arrows until its edge, then the focus moves on.
+  if (auto* area = dynamic_cast<ColorPickerArea*>(current); area && area->Step(direction)) return;
   const std::vector<Candidate> controls = Controls();
   if (!current) {
     FocusNext(1);

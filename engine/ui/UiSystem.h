@@ -39,13 +39,15 @@ class UiSystem {
 
   // Pointers in window pixels. A seat's button is pressed as the pointer
   // goes down; other controls when it comes up on the control it went down
-  // on; a slider follows the pointer while it is held.
+  // on; a slider or a colour picker's area follows the pointer while it is
+  // held.
   void PointerDown(int pointerId, Vec2 pixel, double timeSeconds);
   void PointerMove(int pointerId, Vec2 pixel);
   void PointerUp(int pointerId, Vec2 pixel);
 
   // Moves the focus to the nearest control in the direction (screen axes,
-  // y up); a focused slider takes left and right as steps.
+  // y up); a focused slider takes left and right as steps, a focused colour
+  // area every arrow until its edge.
   void Navigate(Vec2 direction);
   // Tab order: by position, top to bottom, left to right.
   void FocusNext(int step);

@@ -8,6 +8,7 @@
 #include "game/content/HeadlessMatch.h"
 #include "game/match/DeathManager.h"
 #include "game/match/PlayerCountManager.h"
+#include "game/menu/StartRandomGameButton.h"
 
 namespace game::content {
 
@@ -32,6 +33,7 @@ void Autoplay::OnDestroy() { runtime().sceneLoaded.Unsubscribe(loaded_); }
 
 void Autoplay::Reset() {
   readyPressed_ = false;
+  menuOpenedAt_ = -1.0;
   endedAt_ = -1.0;
   nextPressSeconds_.clear();
 }
@@ -39,6 +41,16 @@ void Autoplay::Reset() {
 void Autoplay::Update() {
   engine::Runtime& rt = runtime();
   const double now = rt.time().GameTime();
+  if (rt.FindFirst<StartRandomGameButton>()) {
+    // The menu: play after a moment, once.
+    if (menuOpenedAt_ < 0.0) menuOpenedAt_ = now;
+    if (now - menuOpenedAt_ < playFromMenuAfterSeconds) return;
+    menuOpenedAt_ = now + 1e9;
+    if (auto* start = rt.FindFirst<StartRandomGameButton>()) {
+      if (auto* button = start->entity().GetComponent<engine::Button>()) button->Press();
+    }
+    return;
+  }
   if (!readyPressed_) {
     if (!InitialSpawnFinished(rt)) return;
     PressReady(rt);
@@ -55,7 +67,7 @@ void Autoplay::Update() {
     if (endedAt_ < 0.0) endedAt_ = now;
     if (now - endedAt_ < playAgainAfterSeconds) return;
     endedAt_ = now;  // once per wait, whatever the button does
-    engine::Entity* again = rt.FindByName(kPlayAgainButton);
+    engine::Entity* again = rt.FindByName(afterMatchButton);
     engine::Button* button = again ? again->GetComponent<engine::Button>() : nullptr;
     if (!button || !button->Press()) rt.LoadScene(rt.ActiveSceneName());
     return;

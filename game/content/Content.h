@@ -86,8 +86,37 @@ engine::Entity& BuildTestArena(engine::Runtime& runtime);
 // The results panel's catch icon.
 void RegisterResultsTemplates(engine::Runtime& runtime);
 // The level's results panel, closed, opened by the match controller 1.5 s
-// after the end of the match; it offers to play the arena again or to quit.
+// after the end of the match; it offers to play the arena again, to go to
+// the menu or to quit.
 StatisticsPanel& BuildResultsPanel(engine::Runtime& runtime, DeathManager& match);
+
+// The scenes the game opens on: a short splash that moves on to the menu.
+inline constexpr const char* kSplashScene = "Splash";
+inline constexpr const char* kMenuScene = "Menu";
+
+// An arena as the menu offers it: its level scene, its stable map id (the
+// key of its stored choice) and the name shown.
+struct MenuArena {
+  std::string sceneName;
+  int mapId = 0;
+  std::string displayName;
+};
+// The catalog's arenas, by map id.
+std::vector<MenuArena> MenuArenas(const ArenaCatalog& arenas);
+
+// Registers the menu and the splash scenes, the menu first: the first scene
+// of the build is the one a game that leaves online play goes back to. The
+// menu offers the catalog's arenas. The catalog stays alive with the
+// runtime's scene list.
+void RegisterMenuScenes(engine::Runtime& runtime, std::shared_ptr<ArenaCatalog> arenas);
+// Registers every scene of the game, levels and menu, with the arenas of the
+// arena folder found (errors go to the log).
+void RegisterScenes(engine::Runtime& runtime);
+// A preview figure of the menu for a seat: the character standing, with its
+// team glow; `at` in world units, `scale` times a character's size.
+engine::Entity& BuildMenuFigure(engine::Runtime& runtime, int seat, engine::Vec2 at, float scale);
+// When a figure's entrance puts it on its place, in seconds from its start.
+float MenuFigureLandsSeconds(int seat);
 
 // Registers a level scene ("Level_" + arena name) for every arena of the
 // catalog, the online levels after them, and the templates. Each level reads its arena file again when it

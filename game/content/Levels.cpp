@@ -21,6 +21,7 @@
 #include "game/content/Audio.h"
 #include "game/content/CharacterLook.h"
 #include "game/content/Content.h"
+#include "game/content/Overlay.h"
 #include "game/content/PhoneJoin.h"
 #include "game/match/ArenaInfo.h"
 #include "game/match/DeathManager.h"
@@ -37,6 +38,8 @@
 #include "game/match/SeatButtonsView.h"
 #include "game/match/StatisticsManager.h"
 #include "game/menu/ColorManager.h"
+#include "game/menu/LoadLevel.h"
+#include "game/menu/RestartLevel.h"
 
 namespace game::content {
 
@@ -44,10 +47,12 @@ namespace {
 
 using engine::TrackProperty;
 using engine::Vec2;
+using overlay::Label;
+using overlay::Node;
+using overlay::Plate;
 
-// Reference screen of the overlay: 1920 by 1080 points, origin bottom left.
-constexpr float kScreenWidth = 1920.0f;
-constexpr float kScreenHeight = 1080.0f;
+using overlay::kScreenHeight;
+using overlay::kScreenWidth;
 
 // Ten seat colours that stay apart from each other and from white (bots) on
 // the dark arena, and two team colours.
@@ -75,10 +80,7 @@ constexpr float kScorePoints = 46.0f;
 const Vec2 kScoreOffset{62.0f, 0.0f};
 constexpr float kClockPoints = 60.0f;
 constexpr float kLastSecondsPoints = 150.0f;
-constexpr float kRim = kTextRimFraction;
-constexpr float kMinTextFraction = 0.031f;
 const engine::Color kPlateColor{0.09f, 0.10f, 0.15f, 0.88f};
-const engine::Color kEdgeColor{0.03f, 0.03f, 0.05f, 1.0f};
 const engine::Color kBackgroundColor{0.075f, 0.08f, 0.125f, 1.0f};
 constexpr float kCameraPaddingUnits = 0.25f;
 // The arena's walls lie under everything else in the world.
@@ -93,39 +95,6 @@ Slot SeatSlot(int seat) {
   const bool top = seat < 5;
   const float fx = kSlotFractions[seat % 5];
   return {{fx * kScreenWidth, top ? kScreenHeight - kSlotFromEdgePoints : kSlotFromEdgePoints}, {fx, top ? 1.0f : 0.0f}};
-}
-
-engine::Entity& Node(engine::Runtime& rt, const char* name, engine::Entity* parent = nullptr) {
-  engine::Entity& e = rt.CreateEntity(name);
-  if (parent) e.SetParent(parent);
-  return e;
-}
-
-engine::TextLabel& Label(engine::Entity& e, Vec2 at, Vec2 anchor, float points, const std::string& text, int order = 30) {
-  // Where the text stands on the screen, whatever its parent's place.
-  e.transform().SetPosition(engine::Vec3{at});
-  auto& label = e.AddComponent<engine::TextLabel>();
-  label.screenSpace = true;
-  label.anchor = anchor;
-  label.fontSize = points;
-  label.text = text;
-  label.outlineFraction = kRim;
-  label.sortingOrder = order;
-  // Readable from the couch on any window shape.
-  label.minHeightFraction = kMinTextFraction;
-  return label;
-}
-
-engine::Image& Plate(engine::Entity& e, Vec2 at, Vec2 size, Vec2 anchor, engine::Color color, int order = 10) {
-  auto& image = e.AddComponent<engine::Image>();
-  image.rect = {at, size, anchor};
-  image.color = color;
-  image.sortingOrder = order;
-  // A dark rim only where the plate is light; a dark plate needs none.
-  const bool light = color.r + color.g + color.b > 1.0f;
-  image.outlinePoints = light ? 4.0f : 0.0f;
-  image.outlineColor = kEdgeColor;
-  return image;
 }
 
 engine::Keyframe Key(float t, float v) { return {t, v}; }
@@ -290,9 +259,18 @@ void BuildPause(engine::Runtime& rt, engine::Entity& readyButton) {
   resume.GetComponent<engine::Button>()->onClick.Add([handle] {
     if (handle) handle->Resume();
   });
-  engine::Entity& quit = TextButton(rt, "QuitButton", panel, {kScreenWidth / 2, 370.0f}, "Quit", 0);
-  engine::Runtime* runtime = &rt;
-  quit.GetComponent<engine::Button>()->onClick.Add([runtime] { runtime->RequestQuit(); });
+  auto& restart = panel.AddComponent<RestartLevel>();
+  engine::Ref<RestartLevel> restartHandle = restart;
+  engine::Entity& again = TextButton(rt, "RestartButton", panel, {kScreenWidth / 2, 380.0f}, "Restart", 0);
+  again.GetComponent<engine::Button>()->onClick.Add([restartHandle] {
+    if (restartHandle) restartHandle->RestartNow();
+  });
+  auto& load = panel.AddComponent<LoadLevel>();
+  engine::Ref<LoadLevel> loadHandle = load;
+  engine::Entity& menu = TextButton(rt, "MenuButton", panel, {kScreenWidth / 2, 240.0f}, "Menu", 0);
+  menu.GetComponent<engine::Button>()->onClick.Add([loadHandle] {
+    if (loadHandle) loadHandle->LoadLevelNow(kMenuScene);
+  });
   panel.SetActive(false);
   control.pausePanel = panel;
 }
@@ -401,7 +379,8 @@ void BuildRegistries(engine::Runtime& runtime) {
   colorManager.originalColors = SeatColors();
   colorManager.playerColors = colorManager.originalColors;
   for (const char* hex : kTeamColors) colorManager.teamColors.push_back(*ParseHexColor(hex));
-  for (int seat = 0; seat < kMaxSeats; ++seat) colorManager.playerWeapons.push_back("weapon" + std::to_string(seat));
+  // Every seat swings the same bat.
+  colorManager.playerWeapons.assign(kMaxSeats, engine::ShapeAtlas::kBat);
 
   engine::Entity& stats = runtime.CreateEntity("StatisticsManager");
   stats.AddComponent<StatisticsManager>();

@@ -1,6 +1,7 @@
 // The results panel of a level: one table of the seats in ranking order
 // (place, seat colour, score, then the seats each one caught), the two team
-// scores of a team match, and the way on (play the arena again, or quit).
+// scores of a team match, and the way on (play the arena again, go to the
+// menu, or quit).
 // Laid out in points of the 1920x1080 reference screen, origin bottom left.
 #include <functional>
 #include <memory>
@@ -23,6 +24,8 @@
 #include "game/match/PlayerCountManager.h"
 #include "game/match/StatisticsPanel.h"
 #include "game/match/StatisticsPlayerData_UI.h"
+#include "game/menu/LoadLevel.h"
+#include "game/menu/RestartLevel.h"
 #include "game/menu/TeamColorText.h"
 
 namespace game::content {
@@ -145,7 +148,7 @@ void BuildButton(engine::Runtime& rt, engine::Entity& content, const char* name,
                  std::function<void()> onPress) {
   engine::Entity& e = Child(rt, content, name);
   Label(e, {x, 140.0f}, 48.0f, engine::TextAlign::Center, text);
-  Rect(e, {x, 140.0f}, {340.0f, 96.0f}, kButtonColor, kRowOrder);
+  Rect(e, {x, 140.0f}, {390.0f, 100.0f}, kButtonColor, kRowOrder);
   auto& button = e.AddComponent<engine::Button>();
   AddPressSound(button);
   button.onClick.Add(std::move(onPress));
@@ -180,8 +183,20 @@ StatisticsPanel& BuildResultsPanel(engine::Runtime& rt, DeathManager& match) {
   panel.teamScore1Text = BuildTeamScore(rt, content, 0);
   panel.teamScore2Text = BuildTeamScore(rt, content, 1);
 
-  BuildButton(rt, content, "PlayAgainButton", "Play again", kCenterX - 200.0f, [&rt] { rt.LoadScene(rt.ActiveSceneName()); });
-  BuildButton(rt, content, "QuitButton", "Quit", kCenterX + 200.0f, [&rt] { rt.RequestQuit(); });
+  // The way on: the arena again, the menu, or out of the game.
+  auto& restart = content.AddComponent<RestartLevel>();
+  auto& load = content.AddComponent<LoadLevel>();
+  engine::Ref<RestartLevel> restartHandle = restart;
+  engine::Ref<LoadLevel> loadHandle = load;
+  BuildButton(rt, content, "PlayAgainButton", "Play again", kCenterX - 430.0f, [restartHandle] {
+    if (restartHandle) restartHandle->RestartNow();
+  });
+  BuildButton(rt, content, "MenuButton", "Menu", kCenterX, [loadHandle] {
+    if (loadHandle) loadHandle->LoadLevelNow(kMenuScene);
+  });
+  BuildButton(rt, content, "QuitButton", "Quit", kCenterX + 430.0f, [loadHandle] {
+    if (loadHandle) loadHandle->ExitAppNow();
+  });
 
   // The match controller raises this 1.5 s after the end of the match.
   match.showStatisticsPanel.Add([] {

@@ -1,55 +1,51 @@
 #include "game/content/StoredSettings.h"
 
-#include <string>
+#include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "game/match/PlayerCountManager.h"
+#include "game/menu/CountdownOrLivesToggle.h"
+#include "game/menu/SavedChoice.h"
 
 namespace game::content {
 
 namespace {
 
 constexpr float kMatchLengths[] = {30.0f, 60.0f, 90.0f, 120.0f, 180.0f};
-
-// The stored int, when the store has the key and it lies in [lo, hi].
-bool ReadInt(const engine::PreferenceStore& store, engine::Log& log, const char* key, int lo, int hi, int* out) {
-  if (!store.HasKey(key)) return false;
-  const int v = store.GetInt(key, lo);
-  if (v < lo || v > hi) {
-    log.Error(std::string("the saved \"") + key + "\" of " + std::to_string(v) + " is out of range; the default is used");
-    return false;
-  }
-  *out = v;
-  return true;
-}
+constexpr const char* kMatchTexts[] = {"30 second match", "1 minute match", "1.5 minute match", "2 minute match", "3 minute match"};
+static_assert(std::size(kMatchLengths) == std::size(kMatchTexts));
 
 }  // namespace
 
 std::span<const float> MatchLengthsSeconds() { return kMatchLengths; }
+std::span<const char* const> MatchLengthTexts() { return kMatchTexts; }
 
 void ApplyStoredSettings(const engine::PreferenceStore& store, PlayerCountManager& settings, engine::Log& log) {
-  int v = 0;
-  if (ReadInt(store, log, "PlayerCount", 1, kMaxSeats, &v)) settings.playerCount = v;
-  if (ReadInt(store, log, "BotsEnabled", 0, 1, &v)) settings.botEnabled = v == 1;
-  if (ReadInt(store, log, "BotCount", 1, kMaxSeats, &v)) settings.minPlayersBotFillCount = v;
-  if (store.HasKey("PlayModeCL")) {
-    const std::string mode = store.GetString("PlayModeCL", "Countdown");
-    if (mode == "Countdown") {
-      settings.selectedPlayMode = PlayModeSelection::Countdown;
-    } else if (mode == "Lives") {
-      settings.selectedPlayMode = PlayModeSelection::Lives;
-    } else {
-      log.Error("the saved \"PlayModeCL\" \"" + mode + "\" is no play mode; the default is used");
-    }
+  // Only what the store holds: the readers answer the registry's own value
+  // for an absent key.
+  settings.playerCount = ReadSavedInt(store, log, "PlayerCount", std::clamp(settings.playerCount, 1, kMaxSeats), 1, kMaxSeats).value;
+  settings.botEnabled = ReadSavedSwitch(store, log, "BotsEnabled", settings.botEnabled).on;
+  settings.minPlayersBotFillCount =
+      ReadSavedInt(store, log, "BotCount", std::clamp(settings.minPlayersBotFillCount, kFewestSeatsWithBots, kMaxSeats),
+                   kFewestSeatsWithBots, kMaxSeats)
+          .value;
+  const std::string_view countdown = CountdownOrLivesToggle::ModeName(PlayModeSelection::Countdown);
+  const std::string_view lives = CountdownOrLivesToggle::ModeName(PlayModeSelection::Lives);
+  const std::array<std::string_view, 2> modes = {countdown, lives};
+  const std::string mode = ReadSavedName(store, log, "PlayModeCL", CountdownOrLivesToggle::ModeName(settings.selectedPlayMode), modes).value;
+  settings.selectedPlayMode = mode == lives ? PlayModeSelection::Lives : PlayModeSelection::Countdown;
+  if (store.HasKey("GameTimer")) {
+    const int last = static_cast<int>(std::size(kMatchLengths)) - 1;
+    settings.timeForGame = kMatchLengths[ReadSavedInt(store, log, "GameTimer", 1, 0, last).value];
   }
-  if (ReadInt(store, log, "GameTimer", 0, static_cast<int>(std::size(kMatchLengths)) - 1, &v)) {
-    settings.timeForGame = kMatchLengths[v];
-  }
-  if (ReadInt(store, log, "PlayerLivesMax", 1, 99, &v)) settings.playerLives = v;
-  if (ReadInt(store, log, "TeamMode", 0, 1, &v)) settings.isTeamGame = v == 1;
-  if (ReadInt(store, log, "ShieldAllowed", 0, 1, &v)) settings.allowShields = v == 1;
-  if (ReadInt(store, log, "CrystalsAllowed", 0, 1, &v)) settings.allCrystals = v == 1;
+  settings.playerLives =
+      ReadSavedInt(store, log, "PlayerLivesMax", std::clamp(settings.playerLives, kFewestLives, kMostLives), kFewestLives, kMostLives).value;
+  settings.isTeamGame = ReadSavedSwitch(store, log, "TeamMode", settings.isTeamGame).on;
+  settings.allowShields = ReadSavedSwitch(store, log, "ShieldAllowed", settings.allowShields).on;
+  settings.allCrystals = ReadSavedSwitch(store, log, "CrystalsAllowed", settings.allCrystals).on;
 }
 
 }  // namespace game::content

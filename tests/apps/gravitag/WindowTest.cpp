@@ -1,7 +1,5 @@
 // The game in a real window on a virtual display: an autoplayed match is
 // photographed by the game itself and the picture is checked.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,47 +11,14 @@
 #include <vector>
 
 #include "game/content/Content.h"
+#include "tests/apps/gravitag/Picture.h"
 
 namespace {
 
-bool OnPath(const char* program) { return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0; }
-
-struct Picture {
-  int w = 0;
-  int h = 0;
-  std::vector<uint8_t> rgb;  // 3 bytes a pixel, rows top down
-};
-
-Picture Load(const std::filesystem::path& file) {
-  Picture p;
-  SDL_Surface* loaded = IMG_Load(file.c_str());
-  if (!loaded) return p;
-  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgb) return p;
-  p.w = rgb->w;
-  p.h = rgb->h;
-  p.rgb.resize(static_cast<size_t>(p.w) * p.h * 3);
-  for (int y = 0; y < p.h; ++y) {
-    std::memcpy(&p.rgb[static_cast<size_t>(y) * p.w * 3], static_cast<uint8_t*>(rgb->pixels) + y * rgb->pitch, static_cast<size_t>(p.w) * 3);
-  }
-  SDL_FreeSurface(rgb);
-  return p;
-}
-
-// Pixels within a few steps of the colour in every channel, in rows y0..y1.
-int CountNear(const Picture& p, engine::Color c, int y0, int y1) {
-  const int r = static_cast<int>(c.r * 255.0f + 0.5f), g = static_cast<int>(c.g * 255.0f + 0.5f), b = static_cast<int>(c.b * 255.0f + 0.5f);
-  constexpr int kTolerance = 18;
-  int n = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = 0; x < p.w; ++x) {
-      const uint8_t* px = &p.rgb[(static_cast<size_t>(y) * p.w + x) * 3];
-      if (std::abs(px[0] - r) <= kTolerance && std::abs(px[1] - g) <= kTolerance && std::abs(px[2] - b) <= kTolerance) ++n;
-    }
-  }
-  return n;
-}
+using apps_test::CountNear;
+using apps_test::Load;
+using apps_test::OnPath;
+using apps_test::Picture;
 
 TEST(GameWindow, AnAutoplayedMatchShowsTheArenaAndEverySeatColourInPlay) {
   if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run was not found: install the xvfb package to run the game in a virtual display";
@@ -64,7 +29,7 @@ TEST(GameWindow, AnAutoplayedMatchShowsTheArenaAndEverySeatColourInPlay) {
   // In a sanitizer build the game is an instrumented program too; what the
   // display and font libraries keep until exit is theirs, not a leak of ours.
   const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '") + GRAVITAG_PROGRAM +
-                              "' --autoplay --seed 7 --size 1280x720 --prefs '" + (dir / "prefs.json").string() +
+                              "' --arena hall --autoplay --seed 7 --size 1280x720 --prefs '" + (dir / "prefs.json").string() +
                               "' --screenshot '" + shot.string() + "' --after 3.5 --quit-after 60 > '" + (dir / "out.txt").string() +
                               "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;

@@ -8,6 +8,9 @@
 #include "engine/input/SeatButton.h"
 #include "engine/input/SeatRegistry.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ColorPicker.h"
+#include "engine/ui/ColorPickerArea.h"
+#include "engine/ui/ControlGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
@@ -160,6 +163,70 @@ TEST(UiSystem, TheLayoutPassPlacesChildrenInARowAndSharesTheWidthWhenItControlsI
   const float width = (620.0f - 20.0f - 20.0f) / 3.0f;
   for (Image* icon : icons) EXPECT_FLOAT_EQ(icon->rect.size.x, width);
   EXPECT_FLOAT_EQ(icons[2]->rect.position.x, 710.0f + 2 * (width + 10.0f) + width / 2);
+}
+
+TEST(UiSystem, AColourSquareFollowsThePointerAndTakesTheArrowsUntilItsEdge) {
+  UiFixture f;
+  Entity& pickerEntity = f.rt.CreateEntity("picker");
+  ColorPicker& picker = pickerEntity.AddComponent<ColorPicker>();
+  picker.SetColor({1.0f, 0.0f, 0.0f, 1.0f});
+  Entity& squareEntity = f.rt.CreateEntity("square");
+  squareEntity.AddComponent<Image>().rect = {{500.0f, 500.0f}, {400.0f, 400.0f}};
+  auto& square = squareEntity.AddComponent<ColorPickerArea>();
+  square.picker = picker;
+  square.focusPriority = 5;
+  int presses = 0;
+  f.AddButton("apply", {500.0f, 100.0f}, &presses);
+  UiSystem& ui = f.rt.ui();
+
+  // Down at the square's middle, dragged to its top left corner and past it.
+  ui.PointerDown(0, f.Pixel({500.0f, 500.0f}), 0.0);
+  EXPECT_NEAR(picker.GetHsv().s, 0.5f, 1e-3f);
+  EXPECT_NEAR(picker.GetHsv().v, 0.5f, 1e-3f);
+  ui.PointerMove(0, f.Pixel({250.0f, 760.0f}));
+  ui.PointerUp(0, f.Pixel({250.0f, 760.0f}));
+  EXPECT_EQ(picker.GetColor(), Color::White());
+  EXPECT_EQ(presses, 0);
+
+  ui.Update();
+  ASSERT_EQ(ui.Focused(), &square);
+  ui.Navigate({1.0f, 0.0f});
+  EXPECT_NEAR(picker.GetHsv().s, 0.05f, 1e-5f) << "right raises the saturation";
+  EXPECT_EQ(ui.Focused(), &square);
+  ui.Navigate({0.0f, 1.0f});
+  EXPECT_EQ(ui.Focused(), &square) << "at the top edge up finds nothing above";
+  ui.Navigate({0.0f, -1.0f});
+  EXPECT_NEAR(picker.GetHsv().v, 0.95f, 1e-5f);
+  for (int i = 0; i < 19; ++i) ui.Navigate({0.0f, -1.0f});
+  EXPECT_NEAR(picker.GetHsv().v, 0.0f, 1e-5f);
+  EXPECT_EQ(ui.Focused(), &square);
+  ui.Navigate({0.0f, -1.0f});
+  ASSERT_NE(ui.Focused(), &square) << "past the bottom edge the focus moves on";
+  EXPECT_TRUE(ui.ActivateFocused());
+  EXPECT_EQ(presses, 1);
+}
+
+TEST(UiSystem, ControlsUnderASwitchedOffGroupTakeNeitherPointerNorFocus) {
+  UiFixture f;
+  int below = 0;
+  int above = 0;
+  Entity& setup = f.rt.CreateEntity("setup");
+  ControlGroup& group = setup.AddComponent<ControlGroup>();
+  Button& covered = f.AddButton("covered", {500.0f, 500.0f}, &below, 10);
+  covered.entity().SetParent(&setup);
+  f.AddButton("on top", {900.0f, 500.0f}, &above);
+  group.interactable = false;
+  UiSystem& ui = f.rt.ui();
+  ui.Update();
+  EXPECT_NE(ui.Focused(), &covered);
+  ui.PointerDown(0, f.Pixel({500.0f, 500.0f}), 0.0);
+  ui.PointerUp(0, f.Pixel({500.0f, 500.0f}));
+  EXPECT_FALSE(covered.Press());
+  EXPECT_EQ(below, 0);
+  group.interactable = true;
+  ui.PointerDown(0, f.Pixel({500.0f, 500.0f}), 0.0);
+  ui.PointerUp(0, f.Pixel({500.0f, 500.0f}));
+  EXPECT_EQ(below, 1);
 }
 
 }  // namespace

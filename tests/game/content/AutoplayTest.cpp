@@ -5,8 +5,10 @@
 #include "engine/input/SeatRegistry.h"
 #include "game/content/HeadlessMatch.h"
 #include "game/match/DeathManager.h"
+#include "game/match/PlayerCountManager.h"
 #include "game/match/ReadyButton.h"
 #include "tests/game/LevelFixture.h"
+#include "tests/game/menu/MenuFixture.h"
 
 namespace game::content {
 namespace {
@@ -34,6 +36,27 @@ TEST(Autoplay, StartsTheMatchPressesEveryHumanSeatThroughTheRegistryAndPlaysAgai
                                               level.rt.time().TimeScale() > 0.0f; },
                                  5.0f, LevelFixture::kFrameSeconds))
       << "and its ready button is pressed";
+}
+
+// The demo's whole road: the menu's play, a match played by itself, the
+// results' menu, and round again.
+TEST(Autoplay, PlaysFromTheMenuToTheResultsAndBackToTheMenu) {
+  game::MenuFixture menu;
+  menu.prefs().SetInt("GameTimer", 0);  // 30 seconds
+  menu.prefs().SetInt("PlayerCount", 2);
+  menu.OpenMenu();
+  {
+    engine::Runtime::CreationBatch batch(menu.runtime);
+    menu.runtime.CreateEntity("Autoplay").AddComponent<Autoplay>().afterMatchButton = Autoplay::kMenuButton;
+  }
+  auto inScene = [&](const std::string& name) { return menu.runtime.ActiveSceneName() == name; };
+  ASSERT_TRUE(menu.runtime.StepUntil([&] { return !inScene(kMenuScene); }, 5.0f, game::MenuFixture::kFrameSeconds));
+  ASSERT_TRUE(menu.runtime.StepUntil([&] { return DeathManager::instance && DeathManager::instance->gameHasEnded; }, 40.0f,
+                                     game::MenuFixture::kFrameSeconds));
+  EXPECT_GT(menu.runtime.seats().DeliveredCount(1), 0u) << "the second human seat was pressed";
+  ASSERT_TRUE(menu.runtime.StepUntil([&] { return inScene(kMenuScene); }, 12.0f, game::MenuFixture::kFrameSeconds));
+  EXPECT_EQ(PlayerCountManager::instance->playerCount, 2);
+  ASSERT_TRUE(menu.runtime.StepUntil([&] { return !inScene(kMenuScene); }, 5.0f, game::MenuFixture::kFrameSeconds)) << "and round again";
 }
 
 }  // namespace

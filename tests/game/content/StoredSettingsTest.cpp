@@ -51,18 +51,23 @@ TEST(StoredSettings, SavedChoicesReplaceTheDefaultsAndBadOnesAreRefused) {
   EXPECT_FALSE(settings.allCrystals);
   EXPECT_TRUE(rt.log().CapturedTexts(engine::LogLevel::Error).empty());
 
+  // What the menu cannot offer gives the nearest it can, as the menu would.
   engine::MemoryPreferenceStore bad;
   bad.SetInt("PlayerCount", 40);
   bad.SetString("PlayModeCL", "Sudden death");
   bad.SetInt("GameTimer", -1);
+  bad.SetFloat("TeamMode", 1.0f);
   settings.playerCount = 4;
-  settings.selectedPlayMode = PlayModeSelection::Countdown;
+  settings.selectedPlayMode = PlayModeSelection::Lives;
   settings.timeForGame = 60.0f;
+  settings.isTeamGame = false;
   ApplyStoredSettings(bad, settings, rt.log());
-  EXPECT_EQ(settings.playerCount, 4);
-  EXPECT_EQ(settings.selectedPlayMode, PlayModeSelection::Countdown);
-  EXPECT_FLOAT_EQ(settings.timeForGame, 60.0f);
-  EXPECT_EQ(rt.log().CapturedTexts(engine::LogLevel::Error).size(), 3u);
+  EXPECT_EQ(settings.playerCount, 10);
+  EXPECT_EQ(settings.selectedPlayMode, PlayModeSelection::Lives) << "an unknown mode keeps the registry's";
+  EXPECT_FLOAT_EQ(settings.timeForGame, MatchLengthsSeconds()[0]);
+  EXPECT_FALSE(settings.isTeamGame);
+  EXPECT_EQ(rt.log().CapturedTexts(engine::LogLevel::Error).size(), 4u);
+  EXPECT_EQ(bad.GetInt("PlayerCount", 0), 40) << "the store is left as it is";
 }
 
 }  // namespace
