@@ -133,8 +133,8 @@ int main(int argc, char** argv) {
   bool online = false;
   game::content::HeadlessOnlineSetup onlineSetup;
   app.add_flag("--online", online, "Play online in a room of the room service, headless, pressing at random like a bot");
-  app.add_flag("--host", onlineSetup.online.host, "Online: start the room service in this process and announce it");
-  app.add_option("--server", onlineSetup.online.server, "Online: the gravitag-server to play on, HOST:PORT")
+  app.add_flag("--host", onlineSetup.online.host, "Online (--online or the menu's online entry): start the room service in this process and announce it");
+  app.add_option("--server", onlineSetup.online.server, "Online (--online or the menu's online entry): the gravitag-server to play on, HOST:PORT (default: the \"OnlineServer\" setting, else one on the local network, else hosted here)")
       ->check([](const std::string& text) {
         return game::content::ParseServerAddress(text) ? std::string() : std::string("expected HOST:PORT");
       });
@@ -240,6 +240,8 @@ int main(int argc, char** argv) {
   }
 
   for (const std::string& line : arenaErrors) runtime.log().Error(line);
+  // --host and --server hold for the menu's online entry too.
+  game::content::LocalRoomService::Ensure(runtime).startOptions = onlineSetup.online;
   // The menu first: the build's first scene is where online play goes back to.
   game::content::RegisterMenuScenes(runtime, arenas);
   game::content::RegisterLevels(runtime, arenas);

@@ -14,6 +14,12 @@ class Server;
 
 namespace game::content {
 
+// How the game was told to find its room service.
+struct OnlineOptions {
+  bool host = false;   // start the room service in this process whatever else is set
+  std::string server;  // "HOST:PORT"; empty: the setting, else find or host
+};
+
 // Where this copy of the game finds its room service: a gravitag-server the
 // player named, one that another copy of the game announces on the local
 // network, or one it starts inside its own process and announces itself.
@@ -33,6 +39,8 @@ class LocalRoomService : public engine::Component {
 
   std::uint16_t announcePort = net::kLanAnnouncePort;
   std::uint16_t hostPort = kDefaultHostPort;
+  // The command line's choice, for the menu's online entry.
+  OnlineOptions startOptions;
 
   // The runtime's one, made (and kept across scene loads) when missing.
   static LocalRoomService& Ensure(engine::Runtime& runtime);

@@ -29,6 +29,7 @@
 #include "game/content/Content.h"
 #include "game/content/MenuLayout.h"
 #include "game/content/MenuScreens.h"
+#include "game/content/OnlinePlay.h"
 #include "game/content/Overlay.h"
 #include "game/content/StoredSettings.h"
 #include "game/match/PlayerCountManager.h"
@@ -287,7 +288,7 @@ void BuildSound(engine::Runtime& rt, engine::Entity& setup) {
   });
 }
 
-// The way on from the setup: colours, arenas, play and quit. Returns the
+// The way on from the setup: colours, arenas, play, online and quit. Returns the
 // quit button, the setup's way back.
 engine::Button& BuildMainButtons(engine::Runtime& rt, engine::Entity& setup, engine::Ref<MenuScreens> screens) {
   ButtonLook play = Look(layout::kPlayButton.size, kPlayColor, kSetupOrder);
@@ -313,7 +314,12 @@ engine::Button& BuildMainButtons(engine::Runtime& rt, engine::Entity& setup, eng
   TextButton(rt, "ArenasButton", &setup, layout::kArenasButton, anchors::kBottom, "Arenas", plain, [screens] {
     if (screens) screens->Show(screens->arenas.get());
   });
-  // The online entry takes the free place at the right of the play button.
+  // The online entry, at the right of the play button, opens the online
+  // arena on the room service the command line or the setting names, or on
+  // one of the local network.
+  TextButton(rt, "OnlineButton", &setup, layout::kOnlineButton, anchors::kBottom, "Online", plain, [&rt] {
+    StartOnlinePlay(rt);
+  });
   engine::Entity& quit = TextButton(rt, "QuitButton", &setup, layout::kQuitButton, anchors::kBottom, "Quit", plain, [screens] {
     if (screens) screens->Show(screens->question.get());
   });

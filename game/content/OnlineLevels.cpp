@@ -177,8 +177,8 @@ void BuildOnlineControllers(engine::Runtime& rt) {
   engine::Entity& room = rt.CreateEntity("RoomConnector");
   room.AddComponent<RoomConnector>().noInternetConnectionTemplate = kNoConnectionTemplate;
   auto& leave = room.AddComponent<NetworkLeaveRoom>();
-  // Until the menu exists, the way back is the game's first scene.
-  leave.levelToLoad = rt.SceneNames().empty() ? std::string() : rt.SceneNames().front();
+  // The way back is the menu; a build without one (online tests) goes back to its first scene.
+  leave.levelToLoad = rt.HasScene(kMenuScene) ? std::string(kMenuScene) : rt.SceneNames().empty() ? std::string() : rt.SceneNames().front();
   engine::TextLabel* message = nullptr;
   engine::Entity& panel = MessagePanel(rt, "ConnectionMessagePanel", "", "Back to menu", &message);
   panel.SetActive(false);

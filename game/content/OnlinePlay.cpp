@@ -83,6 +83,12 @@ bool StartOnlinePlay(engine::Runtime& runtime, const OnlineOptions& options) {
   return runtime.LoadScene(OnlineSceneName(kOnlineArena));
 }
 
+bool StartOnlinePlay(engine::Runtime& runtime) {
+  engine::Runtime::Scope scope(runtime);
+  const OnlineOptions options = LocalRoomService::Ensure(runtime).startOptions;
+  return StartOnlinePlay(runtime, options);
+}
+
 int PlayHeadlessOnline(const HeadlessOnlineSetup& setup) {
   engine::Runtime runtime;
   runtime.log().OpenFile(engine::DefaultDataDirectory() / "gravitag.log");

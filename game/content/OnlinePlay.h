@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "game/content/LocalRoomService.h"
+
 namespace engine {
 class Runtime;
 }
@@ -17,18 +19,17 @@ namespace game::content {
 // find one on the local network or host one.
 inline constexpr const char* kOnlineServerKey = "OnlineServer";
 
-struct OnlineOptions {
-  bool host = false;   // start the room service in this process whatever else is set
-  std::string server;  // "HOST:PORT"; empty: the setting, else find or host
-};
 
 // "HOST:PORT" with a port of 1 to 65535; nothing for anything else.
 std::optional<std::pair<std::string, std::uint16_t>> ParseServerAddress(std::string_view text);
 
 // Finds or starts the room service as the options, then the setting, say,
-// and loads the online arena at the end of the frame. The menu's online
-// entry calls it. False, with an error line, for a bad server address.
+// and loads the online arena at the end of the frame. False, with an error
+// line, for a bad server address.
 bool StartOnlinePlay(engine::Runtime& runtime, const OnlineOptions& options);
+// The same with the options the game was started with (kept in the
+// runtime's LocalRoomService): the menu's online entry.
+bool StartOnlinePlay(engine::Runtime& runtime);
 
 struct HeadlessOnlineSetup {
   OnlineOptions online;
