@@ -12,6 +12,7 @@
 #include "game/content/CharacterLook.h"
 #include "game/content/Content.h"
 #include "game/content/Layers.h"
+#include "game/content/Overlay.h"
 #include "game/match/PlayerCountManager.h"
 #include "game/match/SpeedBonus.h"
 #include "game/match/TimeManager.h"
@@ -40,21 +41,17 @@ namespace {
 
 constexpr float kScreenWidth = engine::ScreenView::kReferenceWidth;
 constexpr float kScreenHeight = engine::ScreenView::kReferenceHeight;
-const engine::Color kPanelColor{0.08f, 0.09f, 0.13f, 0.9f};
+const engine::Color kPanelColor{0.08f, 0.09f, 0.13f, 0.92f};
+// Above the field and the heads-up line; the panels above everything.
+constexpr int kHudOrder = 40;
+constexpr int kEndOrder = 150;
+constexpr int kPanelOrder = 200;
 
-// A line of text on the screen overlay, light with a dark rim, at a point of
-// the reference screen.
-engine::Entity& OverlayText(engine::Runtime& rt, const char* name, engine::Vec2 at, float points,
-                            const std::string& text) {
-  engine::Entity& e = rt.CreateEntity(name);
-  e.transform().localPosition = engine::Vec3{at};
-  auto& label = e.AddComponent<engine::TextLabel>();
-  label.screenSpace = true;
-  label.fontSize = points;
-  label.text = text;
-  label.outlineFraction = kTextRimFraction;
-  return e;
-}
+using overlay::ButtonLook;
+using overlay::Label;
+using overlay::Node;
+using overlay::Plate;
+using overlay::TextButton;
 
 engine::Entity& BuildOnlineCharacter(engine::Runtime& rt, const char* name, bool bot) {
   const CharacterParts parts = BuildCharacterParts(rt, name);
@@ -81,27 +78,24 @@ engine::Entity& BuildOnlineCharacter(engine::Runtime& rt, const char* name, bool
   return root;
 }
 
-// A dark plate with a line of text and a button under it.
+// A dark plate with a line of text and a button under it that leads back
+// to the menu.
 engine::Entity& MessagePanel(engine::Runtime& rt, const char* name, const std::string& text, const char* buttonText,
                              engine::TextLabel** label) {
-  engine::Entity& panel = rt.CreateEntity(name);
-  auto& plate = panel.AddComponent<engine::Image>();
-  plate.rect = {{kScreenWidth / 2, kScreenHeight / 2}, {1100.0f, 420.0f}};
-  plate.color = kPanelColor;
-  plate.sortingOrder = 200;
-  engine::Entity& line = OverlayText(rt, "MessageText", {kScreenWidth / 2, kScreenHeight / 2 + 80.0f}, 56.0f, text);
-  line.SetParent(&panel);
-  *label = line.GetComponent<engine::TextLabel>();
-  engine::Entity& button = OverlayText(rt, "BackButton", {kScreenWidth / 2, kScreenHeight / 2 - 90.0f}, 52.0f, buttonText);
-  button.SetParent(&panel);
-  auto& image = button.AddComponent<engine::Image>();
-  image.rect = {{kScreenWidth / 2, kScreenHeight / 2 - 90.0f}, {560.0f, 130.0f}};
-  image.color = {0.22f, 0.25f, 0.36f, 1.0f};
-  image.sortingOrder = 201;
-  auto& control = button.AddComponent<engine::Button>();
-  control.onClick.Add([&rt] {
-    if (NetworkLeaveRoom* leave = rt.FindFirst<NetworkLeaveRoom>()) leave->ReturnToMenu();
-  });
+  engine::Entity& panel = Node(rt, name);
+  const engine::Vec2 centre{kScreenWidth / 2, kScreenHeight / 2};
+  Plate(panel, centre, {1500.0f, 440.0f}, engine::anchors::kCenter, kPanelColor, kPanelOrder).cornerPoints = 36.0f;
+  *label = &Label(Node(rt, "MessageText", &panel), centre + engine::Vec2{0.0f, 90.0f}, engine::anchors::kCenter, 60.0f, text,
+                  kPanelOrder + 1);
+  ButtonLook look;
+  look.size = {560.0f, 130.0f};
+  look.order = kPanelOrder + 1;
+  engine::Entity& button = TextButton(rt, "BackButton", &panel, centre + engine::Vec2{0.0f, -90.0f}, engine::anchors::kCenter,
+                                      buttonText, look, [&rt] {
+                                        if (NetworkLeaveRoom* leave = rt.FindFirst<NetworkLeaveRoom>()) leave->ReturnToMenu();
+                                      });
+  // Enter or a pad's A takes the way back too.
+  button.GetComponent<engine::Button>()->focusPriority = 20;
   return panel;
 }
 
@@ -132,13 +126,17 @@ void MakePickupsOnline(engine::Runtime& rt, engine::Entity& arena) {
 void BuildOnlineHud(engine::Runtime& rt) {
   for (int seat = 0; seat < kMaxSeats; ++seat) {
     const float x = 120.0f + seat * (kScreenWidth - 240.0f) / (kMaxSeats - 1);
-    engine::Entity& e = OverlayText(rt, "PlayerScoreTextOnline", {x, kScreenHeight - 50.0f}, 44.0f, "");
+    engine::Entity& e = Node(rt, "PlayerScoreTextOnline");
+    Label(e, {x, kScreenHeight - 50.0f}, engine::anchors::kCenter, 44.0f, "", kHudOrder);
     e.AddComponent<PlayerScoreTextOnline>().playerID = seat;
   }
-  engine::Entity& buttonEntity = rt.CreateEntity("PlayerControlButtonOnline");
-  auto& image = buttonEntity.AddComponent<engine::Image>();
-  image.rect = {{kScreenWidth / 2, 90.0f}, {360.0f, 130.0f}};
+  // The one button of this device's player, in its seat's colour; a click,
+  // Enter or a pad's A flips.
+  engine::Entity& buttonEntity = Node(rt, "PlayerControlButtonOnline");
+  Plate(buttonEntity, {kScreenWidth / 2, 90.0f}, {360.0f, 130.0f}, engine::anchors::kCenter, engine::Color::White(), kHudOrder)
+      .cornerPoints = 26.0f;
   auto& button = buttonEntity.AddComponent<engine::Button>();
+  button.focusPriority = 10;
   auto& control = buttonEntity.AddComponent<PlayerControlButtonOnline>();
   engine::Ref<PlayerControlButtonOnline> handle = control;
   button.onClick.Add([handle] {
@@ -146,16 +144,16 @@ void BuildOnlineHud(engine::Runtime& rt) {
   });
 
   // The end panel opens through its flag; its labels stay empty until then.
-  engine::Entity& endPanel = rt.CreateEntity("EndscorePanel");
+  engine::Entity& endPanel = Node(rt, "EndscorePanel");
   endPanel.tag = "EndscorePanel";
   auto& animator = endPanel.AddComponent<engine::Animator>();
   animator.AddState("Closed");
   animator.AddState("Open");
   animator.AddTransition({"Closed", "Open", {{"isOpen", false, true, 0}}});
   animator.AddTransition({"Open", "Closed", {{"isOpen", false, false, 0}}});
-  OverlayText(rt, "EndscoreText", {kScreenWidth / 2, kScreenHeight / 2 + 60.0f}, 88.0f, "").SetParent(&endPanel);
-  engine::Entity& countdown = OverlayText(rt, "ReturnToMenuText", {kScreenWidth / 2, kScreenHeight / 2 - 60.0f}, 56.0f, "");
-  countdown.SetParent(&endPanel);
+  Label(Node(rt, "EndscoreText", &endPanel), {kScreenWidth / 2, kScreenHeight / 2 + 60.0f}, engine::anchors::kCenter, 88.0f, "", kEndOrder);
+  engine::Entity& countdown = Node(rt, "ReturnToMenuText", &endPanel);
+  Label(countdown, {kScreenWidth / 2, kScreenHeight / 2 - 60.0f}, engine::anchors::kCenter, 56.0f, "", kEndOrder);
   countdown.AddComponent<ReturnToMenuText>();
 }
 
