@@ -94,7 +94,8 @@ int PlayHeadlessOnline(const HeadlessOnlineSetup& setup) {
   runtime.log().OpenFile(engine::DefaultDataDirectory() / "gravitag.log");
   runtime.SetPreferences(engine::OpenPreferenceStore(setup.prefsPath, runtime.log()));
   runtime.random().Seed(setup.seed);
-  RegisterLevels(runtime);
+  // The menu too: a player out of lives goes back to it, as in the window.
+  RegisterScenes(runtime);
   std::ofstream report;
   if (!setup.reportPath.empty()) {
     report.open(setup.reportPath, std::ios::out | std::ios::trunc);

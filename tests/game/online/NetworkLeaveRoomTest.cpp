@@ -29,7 +29,7 @@ TEST(NetworkLeaveRoom, ALostConnectionShowsWhyAndItsButtonLeadsBackToTheMenu) {
     EXPECT_TRUE(back->Press());
   }
   rig.Round();
-  EXPECT_EQ(device.runtime.ActiveSceneName(), device.runtime.SceneNames().front());
+  EXPECT_EQ(device.runtime.ActiveSceneName(), content::kMenuScene);
 }
 
 }  // namespace

@@ -275,10 +275,9 @@ TEST(OnlineMatch, APlayerOutOfLivesSeesTheScoreThenCountsDownBackToTheMenu) {
 
   std::set<std::string> shown;
   engine::TextLabel* countdown = b.runtime.FindByName("ReturnToMenuText")->GetComponent<engine::TextLabel>();
-  const std::string firstScene = b.runtime.SceneNames().front();
   ASSERT_TRUE(rig.StepUntil(
       [&] {
-        if (b.runtime.ActiveSceneName() == firstScene) return true;
+        if (b.runtime.ActiveSceneName() == content::kMenuScene) return true;
         shown.insert(countdown->text);
         return false;
       },

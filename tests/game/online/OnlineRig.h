@@ -21,14 +21,14 @@
 
 namespace game {
 
-// One copy of the game: its own runtime with the game's levels, a room
+// One copy of the game: its own runtime with the game's menu and levels, a room
 // session pointed at the rig's server, and the online arena loaded.
 struct OnlineDevice {
   explicit OnlineDevice(std::uint16_t port, std::uint64_t seed) {
     runtime.log().SetEchoToStderr(false);
     runtime.log().StartCapture();
     runtime.random().Seed(seed);
-    content::RegisterLevels(runtime);
+    content::RegisterScenes(runtime);
     net::RoomSession& session = net::RoomSession::Ensure(runtime);
     session.clientSettings.pingIntervalSeconds = 0.1;
     session.clientSettings.connectTimeoutSeconds = 10.0;
