@@ -173,7 +173,10 @@ void BuildOnlineControllers(engine::Runtime& rt) {
   spawner.AddComponent<OnJoinedInstantiateZippoloPlayer>().templatesToInstantiate = {kOnlinePlayerTemplate};
 
   engine::Entity& room = rt.CreateEntity("RoomConnector");
-  room.AddComponent<RoomConnector>().noInternetConnectionTemplate = kNoConnectionTemplate;
+  auto& connector = room.AddComponent<RoomConnector>();
+  connector.noInternetConnectionTemplate = kNoConnectionTemplate;
+  connector.progressText = Label(Node(rt, "ConnectingText", &room), {kScreenWidth / 2, kScreenHeight / 2 + 250.0f},
+                                 engine::anchors::kCenter, 56.0f, "", kEndOrder);
   auto& leave = room.AddComponent<NetworkLeaveRoom>();
   // The way back is the menu; a build without one (online tests) goes back to its first scene.
   leave.levelToLoad = rt.HasScene(kMenuScene) ? std::string(kMenuScene) : rt.SceneNames().empty() ? std::string() : rt.SceneNames().front();

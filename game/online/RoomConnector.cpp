@@ -2,6 +2,7 @@
 
 #include "engine/Entity.h"
 #include "engine/Runtime.h"
+#include "engine/render/TextLabel.h"
 #include "services/net/RoomSession.h"
 
 namespace game {
@@ -13,6 +14,7 @@ std::string RoomConnector::VersionString() const {
 }
 
 void RoomConnector::Update() {
+  ShowProgress();
   net::RoomSession* session = net::RoomSession::instance.get();
   if (!session || !ConnectInUpdate || !AutoConnect || session->IsConnecting()) return;
   if (session->IsConnected()) {
@@ -60,12 +62,33 @@ void RoomConnector::OnConnectionFailed(net::DisconnectCause cause) {
 }
 
 void RoomConnector::OnJoinedRoom() {
+  joined_ = true;
+  ShowProgress();
   const net::RoomSession& session = *net::RoomSession::instance;
   runtime().log().Info("joined room " + session.client()->RoomName() + " as player " +
                        std::to_string(session.LocalActor()) + (session.IsMasterClient() ? ", the master client" : ""));
 }
 
+void RoomConnector::ShowProgress() {
+  engine::TextLabel* label = progressText.get();
+  if (!label) return;
+  const net::RoomSession* session = net::RoomSession::instance.get();
+  std::string text;
+  if (session && !joined_ && !failed_) {
+    if (session->EndpointPending()) {
+      text = "Looking for a game on the local network ...";
+    } else if (session->IsConnected()) {
+      text = "Joining a room ...";
+    } else if (session->IsConnecting() || ConnectInUpdate) {
+      text = "Connecting to the room service ...";
+    }
+  }
+  label->text = text;
+}
+
 void RoomConnector::ShowNoConnection() {
+  failed_ = true;
+  ShowProgress();
   if (!noInternetConnectionTemplate.empty()) runtime().Instantiate(noInternetConnectionTemplate, {}, 0.0f);
 }
 

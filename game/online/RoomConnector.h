@@ -3,7 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/Ref.h"
 #include "services/net/NetworkBehaviour.h"
+
+namespace engine {
+class TextLabel;
+}
 
 namespace game {
 
@@ -19,6 +24,10 @@ class RoomConnector : public net::NetworkBehaviour {
   bool ConnectInUpdate = true;  // an attempt is still due
   std::uint8_t maxPlayers = 10;
   std::string noInternetConnectionTemplate;  // set in the scene
+  // Says what the connector waits for until the room is joined or the
+  // attempt has failed, so the player never looks at a field that seems
+  // stuck; empty from then on. Optional.
+  engine::Ref<engine::TextLabel> progressText;
 
   // "1.3" for version 1 in the scene of build index 3.
   std::string VersionString() const;
@@ -33,6 +42,10 @@ class RoomConnector : public net::NetworkBehaviour {
 
  private:
   void ShowNoConnection();
+  void ShowProgress();
+
+  bool joined_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace game

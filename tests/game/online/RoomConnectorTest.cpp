@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/TextLabel.h"
+
 #include "game/online/OfflineScene.h"
 #include "game/online/OnlineRig.h"
 
@@ -44,6 +46,37 @@ TEST(RoomConnector, ALinkStillOpenFromAnEarlierVisitGoesStraightIntoARoom) {
   ASSERT_TRUE(device.Session().IsConnected());
   ASSERT_FALSE(device.Session().InRoom());
   EXPECT_TRUE(rig.StepUntil([&] { return device.Own() != nullptr; }, 10.0f));
+}
+
+TEST(RoomConnector, TheSceneSaysWhatItWaitsForUntilTheRoomIsJoinedOrTheAttemptFails) {
+  std::uint16_t deadPort = 0;
+  {
+    OnlineRig gone;
+    deadPort = gone.Port();
+  }
+  OnlineRig rig;
+  OnlineDevice& joining = rig.AddDevice();
+  OnlineDevice& failing = rig.AddDevice();
+  failing.Session().SetEndpoint("127.0.0.1", deadPort);
+  failing.Session().clientSettings.connectTimeoutSeconds = 0.3;
+  const auto text = [](OnlineDevice& d) { return d.runtime.FindFirst<RoomConnector>()->progressText->text; };
+  rig.Round();
+  EXPECT_EQ(text(joining), "Connecting to the room service ...");
+  EXPECT_EQ(text(failing), "Connecting to the room service ...");
+
+  ASSERT_TRUE(rig.StepUntil([&] { return joining.Session().InRoom(); }, 10.0f));
+  rig.Round();
+  EXPECT_EQ(text(joining), "");
+  ASSERT_TRUE(rig.StepUntil([&] { return failing.runtime.FindByName(content::kNoConnectionTemplate) != nullptr; }, 10.0f));
+  EXPECT_EQ(text(failing), "");
+  // The way out of the room says nothing either.
+  ASSERT_TRUE(rig.StepUntil([&] { return joining.Own() != nullptr; }, 5.0f));
+  {
+    engine::Runtime::Scope scope(joining.runtime);
+    joining.Session().LeaveRoom(false);
+  }
+  rig.Round();
+  EXPECT_EQ(text(joining), "");
 }
 
 }  // namespace
