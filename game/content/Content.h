@@ -75,6 +75,18 @@ void BuildRegistries(engine::Runtime& runtime);
 // ArenaPaint, the rooms' outlines, solids, decorations, markers, spawn
 // points, pickups, portals and their moving parts. Returns the root.
 engine::Entity& BuildArena(engine::Runtime& runtime, const ArenaData& arena);
+// Points of the 1920 by 1080 reference screen that the overlay keeps for
+// itself at each edge; the camera fits the arena between them.
+struct ArenaMargins {
+  float topPoints = 0.0f;
+  float bottomPoints = 0.0f;
+  float leftPoints = 0.0f;
+  float rightPoints = 0.0f;
+};
+// Draws the built arena as a level shows it (its walls and rooms as static
+// sprites) and fits the camera on the kCameraName entity (made when
+// missing) to its bounds inside the margins.
+void DressArena(engine::Runtime& runtime, const ArenaMargins& margins);
 // The names of the arenas in the arena folder found, by map id; broken files
 // are left out (LoadArenaCatalog says why).
 std::vector<std::string> ArenaNames();

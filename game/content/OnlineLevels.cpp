@@ -46,6 +46,8 @@ const engine::Color kPanelColor{0.08f, 0.09f, 0.13f, 0.92f};
 constexpr int kHudOrder = 40;
 constexpr int kEndOrder = 150;
 constexpr int kPanelOrder = 200;
+// The arena fits between the line of scores at the top and the button at the bottom.
+constexpr ArenaMargins kOnlineMargins{100.0f, 175.0f, 40.0f, 40.0f};
 
 using overlay::ButtonLook;
 using overlay::Label;
@@ -207,6 +209,7 @@ void RegisterOnlineLevels(engine::Runtime& runtime, std::shared_ptr<ArenaCatalog
     const ArenaData* data = arenas->Refresh(kOnlineArena, errors);
     for (const std::string& line : errors) rt.log().Error(line);
     if (data) MakePickupsOnline(rt, BuildArena(rt, *data));
+    DressArena(rt, kOnlineMargins);
     BuildOnlineControllers(rt);
     BuildOnlineHud(rt);
   });
