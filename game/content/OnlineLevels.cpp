@@ -16,6 +16,7 @@
 #include "game/match/PlayerCountManager.h"
 #include "game/match/SpeedBonus.h"
 #include "game/match/TimeManager.h"
+#include "game/menu/BackKeyQuit.h"
 #include "game/menu/ColorManager.h"
 #include "game/online/BotMovement_Online.h"
 #include "game/online/ColorManagerOnline.h"
@@ -182,6 +183,21 @@ void BuildOnlineControllers(engine::Runtime& rt) {
   auto& leave = room.AddComponent<NetworkLeaveRoom>();
   // The way back is the menu; a build without one (online tests) goes back to its first scene.
   leave.levelToLoad = rt.HasScene(kMenuScene) ? std::string(kMenuScene) : rt.SceneNames().empty() ? std::string() : rt.SceneNames().front();
+  // The way back at any moment, connected or not: its button, Escape or a
+  // pad's back button leave the room (the others see the character go) and
+  // open the menu.
+  ButtonLook leaveLook;
+  leaveLook.size = {240.0f, 100.0f};
+  leaveLook.textPoints = 44.0f;
+  leaveLook.order = kHudOrder;
+  engine::Entity& leaveButton = TextButton(rt, "LeaveButton", nullptr, {kScreenWidth - 150.0f, 90.0f}, engine::anchors::kCenter,
+                                           "Menu", leaveLook, [&rt] {
+                                             if (NetworkLeaveRoom* l = rt.FindFirst<NetworkLeaveRoom>()) l->ReturnToMenu();
+                                           });
+  // Enter flips: the way out takes the focus only when it is moved there.
+  leaveButton.GetComponent<engine::Button>()->focusPriority = -1;
+  room.AddComponent<BackKeyQuit>().backButtons = {engine::Ref<engine::Button>(leaveButton.GetComponent<engine::Button>())};
+
   engine::TextLabel* message = nullptr;
   engine::Entity& panel = MessagePanel(rt, "ConnectionMessagePanel", "", "Back to menu", &message);
   panel.SetActive(false);

@@ -32,6 +32,8 @@ void NetworkLeaveRoom::ReturnToMenu() {
   net::RoomSession* session = net::RoomSession::instance.get();
   if (session && session->IsConnected()) return LeaveRoomAndLoadLevel();
   leaving_ = true;
+  // A connection still being made would otherwise open behind the menu.
+  if (session && session->IsConnecting()) session->Disconnect();
   runtime().LoadScene(levelToLoad);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input/Input.h"
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Button.h"
 #include "game/online/OnlineRig.h"
@@ -30,6 +31,52 @@ TEST(NetworkLeaveRoom, ALostConnectionShowsWhyAndItsButtonLeadsBackToTheMenu) {
   }
   rig.Round();
   EXPECT_EQ(device.runtime.ActiveSceneName(), content::kMenuScene);
+}
+
+// The two ways a player leaves in the middle of a match.
+void LeaveByButton(OnlineDevice& device) {
+  engine::Runtime::Scope scope(device.runtime);
+  ASSERT_TRUE(device.runtime.FindByName("LeaveButton")->GetComponent<engine::Button>()->Press());
+}
+void LeaveByBackKey(OnlineDevice& device) {
+  engine::InputEvent e;
+  e.kind = engine::InputEvent::Kind::KeyDown;
+  e.key = engine::Key::Escape;
+  device.runtime.input().Push(e);
+}
+
+TEST(NetworkLeaveRoom, TheMenuButtonOrTheBackKeyLeavesTheRoomAtAnyMomentAndTheOthersSeeTheCharacterGo) {
+  for (auto leave : {LeaveByButton, LeaveByBackKey}) {
+    OnlineRig rig;
+    OnlineDevice& master = rig.JoinedDevice();
+    OnlineDevice& leaver = rig.JoinedDevice();
+    const net::ViewId view = leaver.Own()->View()->viewId;
+    ASSERT_TRUE(rig.StepUntil([&] { return master.ByView(view) != nullptr; }, 5.0f));
+    const size_t bots = master.Bots().size();
+    ASSERT_GE(bots, 8u);
+
+    leave(leaver);
+    ASSERT_TRUE(rig.StepUntil([&] { return leaver.runtime.ActiveSceneName() == content::kMenuScene; }, 5.0f));
+    EXPECT_FALSE(leaver.Session().IsConnected());
+    EXPECT_FALSE(leaver.runtime.QuitRequested());
+    ASSERT_TRUE(rig.StepUntil([&] { return master.ByView(view) == nullptr; }, 5.0f));
+    EXPECT_GE(master.Bots().size(), 8u);  // the room's bots stay
+    EXPECT_EQ(master.ErrorsContaining(""), 0u);
+  }
+}
+
+TEST(NetworkLeaveRoom, TheBackKeyWhileConnectingGoesBackAndLeavesNoConnectionBehind) {
+  OnlineRig rig;
+  OnlineDevice& device = rig.AddDevice();
+  rig.Round();
+  ASSERT_TRUE(device.Session().IsConnecting());
+  LeaveByBackKey(device);
+  rig.Round();
+  rig.Round();
+  EXPECT_EQ(device.runtime.ActiveSceneName(), content::kMenuScene);
+  EXPECT_FALSE(device.Session().IsConnecting());
+  rig.Seconds(1.0f);
+  EXPECT_FALSE(device.Session().IsConnected());
 }
 
 }  // namespace
