@@ -108,15 +108,31 @@ void Runtime::Step(float unscaledDtSeconds) {
   RunDueStarts();
   phones_->Pump();
   input_->Deliver();
+  if (seats_->QueuedCount() > 0) pressAwaitsStep_ = true;
   seats_->Deliver();
   // A tiny tolerance keeps frame times that are whole multiples of the step
   // (0.02 s frames) from losing a step to rounding.
   constexpr double kStepTolerance = 1e-7;
+  const uint64_t stepsBefore = time_.physicsSteps_;
   while (time_.fixedAccumulatorSeconds_ + kStepTolerance >= Time::kFixedStepSeconds) {
     time_.fixedAccumulatorSeconds_ -= Time::kFixedStepSeconds;
     FixedStep();
   }
-  if (time_.fixedAccumulatorSeconds_ < 0.0) time_.fixedAccumulatorSeconds_ = 0.0;
+  // A press that finds no step owed would wait a whole frame more for the
+  // step that moves it (on a 60 Hz display one frame in six owes none). The
+  // step that falls due before the next frame (judged by this frame's
+  // length) is taken now instead; the accumulator keeps the debt, so the
+  // steps stay 0.02 s each and 50 a second, and the physics is never ahead
+  // of the scaled clock by more than a frame.
+  if (pressAwaitsStep_ && time_.physicsSteps_ == stepsBefore &&
+      time_.fixedAccumulatorSeconds_ + time_.deltaSeconds_ + kStepTolerance >= Time::kFixedStepSeconds) {
+    time_.fixedAccumulatorSeconds_ -= Time::kFixedStepSeconds;
+    FixedStep();
+  }
+  // Only the tolerance's rounding is forgiven, never a step taken early.
+  if (time_.fixedAccumulatorSeconds_ < 0.0 && time_.fixedAccumulatorSeconds_ > -kStepTolerance) {
+    time_.fixedAccumulatorSeconds_ = 0.0;
+  }
   RunDueStarts();
   RunUpdates();
   RunRoutines(false);
@@ -387,6 +403,7 @@ void Runtime::FixedStep() {
   }
   physics_->Step(Time::kFixedStepSeconds);
   time_.physicsSteps_ += 1;
+  pressAwaitsStep_ = false;
   physics_->DeliverTriggerContacts();
   time_.inFixedStep_ = false;
 }

@@ -51,7 +51,9 @@ class NullRenderBackend : public RenderBackend {
 //      the seat presses that came since the last frame, in order;
 //   2. the physics steps the scaled time owes (0.02 s each, none while the
 //      time scale is 0): every FixedUpdate, the physics step, then the
-//      trigger contacts that began in it;
+//      trigger contacts that began in it. While a seat press waits for its
+//      step and none is owed, the step that falls due before the next frame
+//      runs now, early by less than a frame;
 //   3. due Starts of anything created by step 2, then every Update;
 //   4. routines whose wait is over (scaled or real seconds, next frame);
 //   5. the overlay's layout and focus, then rendering (with a backend);
@@ -276,6 +278,8 @@ class Runtime {
 
   std::vector<Ref<Object>> instances_;  // by RuntimeInstance slot; never owning
 
+  // A seat press has been delivered and no physics step has run since.
+  bool pressAwaitsStep_ = false;
   bool quitRequested_ = false;
   bool clockStarted_ = false;
   std::chrono::steady_clock::time_point lastClock_;

@@ -111,7 +111,7 @@ struct Narrator {
 int main(int argc, char** argv) {
   Options o;
   CLI::App app{"Gravitag: a one-button party game for up to ten players on one screen.\n"
-               "Each seat has a key (printed on its button), its on-screen button and, when one is plugged in, a gamepad; phones on the local network join through the address and QR code on the ready screen."};
+               "Each seat has a key (printed on its button), its on-screen button and, when one is plugged in, a gamepad; phones on the local network join through the address and QR code in the menu and on the ready screen."};
   app.add_option("--prefs", o.prefsPath, "Preferences file to use instead of the one in the configuration folder");
   CLI::Option* arenaOption =
       app.add_option("--arena", o.arena,

@@ -21,8 +21,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <mutex>
 #include <functional>
 #include <random>
 #include <string>
@@ -52,6 +54,14 @@ constexpr int kSeats = 10;
 
 double EpochMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The phones' server stamps what arrives on the steady clock; the page's
+// taps are on the epoch. The two are a fixed distance apart for the run.
+double SteadyToEpochMs(double steadySeconds) {
+  static const double offsetMs =
+      EpochMs() - std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+  return steadySeconds * 1000.0 + offsetMs;
 }
 
 double Percentile(std::vector<double> v, double p) {
@@ -106,14 +116,18 @@ struct Game {
     settings->timeForGame = 36000.0f;
     return true;
   }
-  // One frame as the game runs it, held to 60 a second; returns its cost in ms.
+  // One frame as the game runs it, held to 60 a second from the start of
+  // one to the start of the next, as apps/gravitag does, so what the
+  // benchmark does between frames does not stretch them; returns its cost
+  // in ms.
   double Frame() {
+    std::this_thread::sleep_until(nextFrame);
     const auto start = Clock::now();
+    nextFrame = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds * 0.98));
     rt.StepFromClock();
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    std::this_thread::sleep_until(start + std::chrono::duration<double>(kFrameSeconds * 0.98));
-    return ms;
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   }
+  Clock::time_point nextFrame = Clock::now();
   // Runs frames until every seat is a person's and the match is released.
   bool StartMatch(double seconds, const std::function<void()>& between = {}) {
     const auto until = Clock::now() + std::chrono::duration<double>(seconds);
@@ -133,6 +147,61 @@ struct Game {
     }
     return false;
   }
+};
+
+// Sends the driver's tap commands on a thread of its own, each at a time of
+// its own within the next frame: sent from the frame loop itself, every tap
+// would reach the game at the same point of the frame and the wait for the
+// next frame would not be a player's.
+class TapSender {
+ public:
+  explicit TapSender(game::content::BrowserPhones& browser) : browser_(browser), thread_([this] { Run(); }) {}
+  ~TapSender() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    ready_.notify_one();
+    thread_.join();
+  }
+  void SendAt(Clock::time_point at, std::string command) {
+    {
+      std::lock_guard lock(mutex_);
+      due_.push_back({at, std::move(command)});
+    }
+    ready_.notify_one();
+  }
+
+ private:
+  struct Due {
+    Clock::time_point at;
+    std::string command;
+  };
+  void Run() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+      if (due_.empty()) {
+        ready_.wait(lock);
+        continue;
+      }
+      const Clock::time_point at = due_.front().at;
+      if (Clock::now() < at) {
+        ready_.wait_until(lock, at);
+        continue;
+      }
+      const std::string command = std::move(due_.front().command);
+      due_.pop_front();
+      lock.unlock();
+      browser_.Send(command);
+      lock.lock();
+    }
+  }
+  game::content::BrowserPhones& browser_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<Due> due_;
+  bool stopping_ = false;
+  std::thread thread_;  // last: starts once the rest is set up
 };
 
 int Latency(int presses) {
@@ -168,6 +237,7 @@ int Latency(int presses) {
     bool tapped = false;
     double readyAtMs = 0.0;   // not before this, so taps fall anywhere in a frame
     double tapMs = -1.0;      // the page's clock
+    double arrivedMs = -1.0;  // when the game's server had the message
     double flipMs = -1.0;     // the game's clock at the flip
     double stepMs = -1.0;     // at the first physics step after it
     bool refused = false;
@@ -176,10 +246,13 @@ int Latency(int presses) {
   };
   std::vector<Seat> seats(kSeats);
   std::deque<int> tapOrder;  // pages whose answers are due, in order
-  std::vector<double> toFlip, toStep;
+  std::vector<double> toFlip, toStep, toArrival, arrivalToFlip;
   int refused = 0;
   std::mt19937 random(7);
   std::uniform_real_distribution<double> pause(0.0, 250.0);
+  std::uniform_real_distribution<double> withinFrame(0.0, kFrameSeconds);
+  std::vector<double> frameGapsMs;
+  auto sender = std::make_unique<TapSender>(browser);
 
   engine::Runtime& rt = game.rt;
   rt.seats().onSeatPressed.Subscribe([&](const engine::SeatPress& press) {
@@ -189,6 +262,7 @@ int Latency(int presses) {
     const game::PlayerMovement* c = CharacterOf(rt, press.seat);
     if (c && c == s.who && c->gravitySwitched != s.before) {
       s.flipMs = EpochMs();
+      s.arrivedMs = SteadyToEpochMs(press.timeSeconds);
     } else {
       s.refused = true;
     }
@@ -205,7 +279,11 @@ int Latency(int presses) {
   }
 
   const auto until = Clock::now() + std::chrono::seconds(900);
+  Clock::time_point lastFrame = Clock::now();
   while (static_cast<int>(toFlip.size()) < presses && Clock::now() < until) {
+    const Clock::time_point frameStart = Clock::now();
+    frameGapsMs.push_back(std::chrono::duration<double, std::milli>(frameStart - lastFrame).count());
+    lastFrame = frameStart;
     game.Frame();
     pump();
     while (!answers.empty() && !tapOrder.empty()) {
@@ -225,6 +303,8 @@ int Latency(int presses) {
         } else {
           toFlip.push_back(s.flipMs - s.tapMs);
           toStep.push_back(s.stepMs - s.tapMs);
+          toArrival.push_back(s.arrivedMs - s.tapMs);
+          arrivalToFlip.push_back(s.flipMs - s.arrivedMs);
         }
         s = Seat{};
         s.readyAtMs = now + pause(random);
@@ -237,15 +317,23 @@ int Latency(int presses) {
       s.before = c->gravitySwitched;
       s.readyAtMs = now;
       tapOrder.push_back(static_cast<int>(page));
-      browser.Send("tap " + std::to_string(page));
+      sender->SendAt(Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(withinFrame(random))),
+                     "tap " + std::to_string(page));
     }
   }
+  sender.reset();
   browser.Stop();
   std::printf("tap to flip over %zu presses from ten Chromium pages (%d refused by the character or lost):\n", toFlip.size(), refused);
   std::printf("  to SwitchGravity:             p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", Percentile(toFlip, 0.5), Percentile(toFlip, 0.99),
               Percentile(toFlip, 1.0));
   std::printf("  to the physics step with it:  p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", Percentile(toStep, 0.5), Percentile(toStep, 0.99),
               Percentile(toStep, 1.0));
+  std::printf("  frame starts %zu, apart p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", frameGapsMs.size(), Percentile(frameGapsMs, 0.5),
+              Percentile(frameGapsMs, 0.99), Percentile(frameGapsMs, 1.0));
+  std::printf("  of which tap to the game's server (browser, socket, server thread): p50 %.2f ms, p99 %.2f ms\n",
+              Percentile(toArrival, 0.5), Percentile(toArrival, 0.99));
+  std::printf("  and the server to SwitchGravity (waiting for the frame):        p50 %.2f ms, p99 %.2f ms\n",
+              Percentile(arrivalToFlip, 0.5), Percentile(arrivalToFlip, 0.99));
   return static_cast<int>(toFlip.size()) >= presses ? 0 : 1;
 }
 

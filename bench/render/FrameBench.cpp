@@ -9,18 +9,27 @@
 // and steps the game with 1/60 s frames. Per frame it times the update and
 // the drawing (everything up to the present, vsync off) and, apart, the
 // present itself (the copy to the display). Then it presses seat 1's key
-// between frames, many times, and counts the physics steps from the press
-// to the step that moves the character the other way. On a busy machine the
-// wall-clock figures include other programs' turns; the processor time of
-// the game's thread is given beside them.
+// between frames, many times, and counts the physics steps and the frames
+// from the press to the step that moves the character the other way. Last,
+// the game runs on the real clock as its window does (frames held to 60 a
+// second, each drawn and presented) while other threads press the human
+// seats' keys through SDL's event queue at any moment of a frame, and the
+// time from a key going down to the flip and to the physics step with it is
+// measured.
+// On a busy machine the wall-clock figures include other programs' turns;
+// the processor time of the game's thread is given beside them.
 #include <CLI/CLI.hpp>
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
+#include <functional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Runtime.h"
@@ -65,16 +74,143 @@ game::PlayerMovement* CharacterOfSeat(engine::Runtime& rt, int seat) {
   return nullptr;
 }
 
+bool CanFlip(const game::PlayerMovement* c) { return c && c->isGrounded && c->canMove && c->isFree && !c->isDead; }
+
+// Times every physics step, for the wait from a flip to the step that moves it.
+class StepClock : public engine::Component {
+ public:
+  std::function<void()> onStep;
+  void FixedUpdate() override {
+    if (onStep) onStep();
+  }
+};
+
+struct ClockPresses {
+  std::vector<double> toFlipMs;
+  std::vector<double> toStepMs;
+  std::vector<double> frameGapsMs;
+  int refused = 0;
+};
+
+// The keys of the human seats through SDL's own event queue, each from a
+// thread of its own at any moment of a frame, while the game runs its
+// frames as the window does: on the real clock, drawn and presented, held
+// to 60 a second (vsync is off here, as on a virtual display). The
+// autoplayer stops, so every flip of those characters is a key's.
+ClockPresses PressOnTheClock(engine::sdl::SdlPlatform& platform, engine::sdl::SdlRenderBackend& backend, engine::Runtime& rt,
+                             int presses, int seats) {
+  ClockPresses out;
+  if (presses <= 0) return out;
+  for (game::content::Autoplay* autoplay : rt.FindAll<game::content::Autoplay>()) rt.Destroy(autoplay->entity());
+  backend.SetPresent(true);
+
+  struct Seat {
+    // Set on the main thread; the key's thread clears it as it pushes.
+    std::atomic<bool> armed{false};
+    // Written on the key's thread before SDL_PushEvent, read on the main
+    // thread once the frame has handled the key.
+    std::atomic<double> pushedMs{-1.0};
+    double armedMs = -1.0;  // -1: idle
+    double flipMs = -1.0;
+    double stepMs = -1.0;
+    bool before = false;
+    const game::PlayerMovement* who = nullptr;
+  };
+  std::vector<Seat> seat(static_cast<size_t>(seats));
+  std::atomic<bool> stopping{false};
+  std::vector<std::thread> keys;
+  for (int i = 0; i < seats; ++i) {
+    keys.emplace_back([&, i] {
+      Seat& s = seat[static_cast<size_t>(i)];
+      std::mt19937 random(11 + static_cast<unsigned>(i));
+      std::uniform_real_distribution<double> withinFrame(0.0, 1.0 / 60.0);
+      while (!stopping) {
+        if (!s.armed) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          continue;
+        }
+        std::this_thread::sleep_for(std::chrono::duration<double>(withinFrame(random)));
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.scancode = static_cast<SDL_Scancode>(engine::SeatRegistry::DefaultKeys()[static_cast<size_t>(i)]);
+        s.pushedMs = Ms(Clock::time_point{}, Clock::now());
+        s.armed = false;
+        SDL_PushEvent(&event);
+      }
+    });
+  }
+
+  const auto heard = rt.seats().onSeatPressed.Subscribe([&](const engine::SeatPress& press) {
+    // Heard after the seat's control has called SwitchGravity.
+    if (press.seat < 0 || press.seat >= seats || press.device.kind != engine::DeviceKind::Keyboard) return;
+    Seat& s = seat[static_cast<size_t>(press.seat)];
+    if (!s.who || s.flipMs >= 0.0) return;
+    if (CharacterOfSeat(rt, press.seat) == s.who && s.who->gravitySwitched != s.before) s.flipMs = Ms(Clock::time_point{}, Clock::now());
+  });
+  {
+    engine::Runtime::CreationBatch batch(rt);
+    rt.CreateEntity("StepClock").AddComponent<StepClock>().onStep = [&] {
+      const double now = Ms(Clock::time_point{}, Clock::now());
+      for (Seat& s : seat) {
+        if (s.flipMs >= 0.0 && s.stepMs < 0.0) s.stepMs = now;
+      }
+    };
+  }
+
+  constexpr double kFrameSecondsHeld = 1.0 / 60.0;  // as apps/gravitag holds its frames without vsync
+  const auto until = Clock::now() + std::chrono::seconds(600);
+  auto lastFrame = Clock::now();
+  while (static_cast<int>(out.toFlipMs.size()) + out.refused < presses && Clock::now() < until) {
+    const auto frameStart = Clock::now();
+    out.frameGapsMs.push_back(Ms(lastFrame, frameStart));
+    lastFrame = frameStart;
+    platform.PumpEvents(rt);
+    rt.StepFromClock();
+    const double now = Ms(Clock::time_point{}, Clock::now());
+    for (int i = 0; i < seats; ++i) {
+      Seat& s = seat[static_cast<size_t>(i)];
+      if (s.armedMs >= 0.0 && !s.armed) {
+        if (s.stepMs >= 0.0) {
+          out.toFlipMs.push_back(s.flipMs - s.pushedMs);
+          out.toStepMs.push_back(s.stepMs - s.pushedMs);
+          s.armedMs = -1.0;
+        } else if (now - s.armedMs > 1000.0) {
+          ++out.refused;  // it had left the ground, or was caught
+          s.armedMs = -1.0;
+        }
+      }
+      game::PlayerMovement* character = CharacterOfSeat(rt, i);
+      if (s.armedMs < 0.0 && CanFlip(character)) {
+        s.who = character;
+        s.before = character->gravitySwitched;
+        s.flipMs = -1.0;
+        s.stepMs = -1.0;
+        s.armedMs = now;
+        s.armed = true;
+      }
+    }
+    std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(kFrameSecondsHeld * 0.98));
+  }
+  stopping = true;
+  for (std::thread& t : keys) t.join();
+  rt.seats().onSeatPressed.Unsubscribe(heard);
+  backend.SetPresent(false);
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int frames = 3600;
   int presses = 300;
+  int clockPresses = 200;
   int width = 1280;
   int height = 720;
   CLI::App app{"Frame time of the game on screen (software renderer) and key-to-flip latency"};
   app.add_option("--frames", frames, "Frames to time (at least 3000 for the figures)")->check(CLI::Range(100, 1000000));
   app.add_option("--presses", presses, "Key presses to time")->check(CLI::Range(1, 100000));
+  app.add_option("--clock-presses", clockPresses, "Key presses to time on the real clock (0: none)")->check(CLI::Range(0, 100000));
   app.add_option("--width", width)->check(CLI::Range(320, 8192));
   app.add_option("--height", height)->check(CLI::Range(240, 8192));
   CLI11_PARSE(app, argc, argv);
@@ -138,6 +274,7 @@ int main(int argc, char** argv) {
   // Key to flip: seat 1's key goes down between two frames; count the
   // physics steps until one has run with the flip in force.
   std::vector<double> steps;
+  std::vector<double> framesToStep;
   std::vector<double> pressToShownMs;
   int refused = 0;
   for (int n = 0; n < presses; ++n) {
@@ -165,6 +302,7 @@ int main(int argc, char** argv) {
       if (character->gravitySwitched != before && rt.time().PhysicsStepCount() > stepsBefore) {
         flipped = true;
         steps.push_back(static_cast<double>(stepsBefore + 1 - stepsAtPress));
+        framesToStep.push_back(static_cast<double>(f + 1));
         pressToShownMs.push_back(Ms(pressed, Clock::now()));
       }
       if (f == 0 && character->gravitySwitched == before) break;  // refused (it had left the ground)
@@ -172,6 +310,8 @@ int main(int argc, char** argv) {
     if (!flipped) ++refused;
     rt.StepFrames(30, kFrameSeconds);
   }
+
+  const ClockPresses clock = PressOnTheClock(platform, backend, rt, clockPresses, settings->playerCount);
 
   std::printf("renderer: %s, window %dx%d, %zu characters on the field\n", platform.RendererName().c_str(), width, height, characters);
   std::printf("frame update + drawing over %d frames: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", frames, Percentile(frameMs, 0.5),
@@ -185,5 +325,16 @@ int main(int argc, char** argv) {
   std::printf("key press to flip over %zu presses (%d refused): physics steps p50 %.0f, max %.0f; press to shown p50 %.2f ms, p99 %.2f ms\n",
               steps.size(), refused, Percentile(steps, 0.5), Percentile(steps, 1.0), Percentile(pressToShownMs, 0.5),
               Percentile(pressToShownMs, 0.99));
+  const size_t late = static_cast<size_t>(std::count_if(framesToStep.begin(), framesToStep.end(), [](double f) { return f > 1.0; }));
+  std::printf("  frames from the press to the one whose step moved it: p50 %.0f, max %.0f (%zu of %zu presses waited a frame more)\n",
+              Percentile(framesToStep, 0.5), Percentile(framesToStep, 1.0), late, framesToStep.size());
+  if (clockPresses > 0) {
+    std::printf("key press to flip on the real clock, %zu presses (%d refused), frames apart p50 %.2f ms, p99 %.2f ms:\n",
+                clock.toFlipMs.size(), clock.refused, Percentile(clock.frameGapsMs, 0.5), Percentile(clock.frameGapsMs, 0.99));
+    std::printf("  to SwitchGravity:             p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", Percentile(clock.toFlipMs, 0.5),
+                Percentile(clock.toFlipMs, 0.99), Percentile(clock.toFlipMs, 1.0));
+    std::printf("  to the physics step with it:  p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", Percentile(clock.toStepMs, 0.5),
+                Percentile(clock.toStepMs, 0.99), Percentile(clock.toStepMs, 1.0));
+  }
   return 0;
 }

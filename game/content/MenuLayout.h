@@ -28,6 +28,8 @@ inline constexpr engine::Vec2 kTitle{70.0f, 1010.0f};  // top left; the text sta
 inline constexpr Place kSoundSwitch{{1560.0f, 1005.0f}, {240.0f, 96.0f}};  // top right
 inline constexpr Place kVolumeSlider{{1790.0f, 990.0f}, {200.0f, 40.0f}};  // top right
 inline constexpr engine::Vec2 kVolumeText{1790.0f, 1040.0f};
+// Where phones join: a strip between the title and the sound, over the figures.
+inline constexpr engine::Vec2 kPhoneJoinCard{960.0f, 988.0f};  // top
 
 // Three columns of three rows: who plays, how long, and with what.
 inline constexpr float kRow1 = 585.0f;

@@ -31,6 +31,7 @@
 #include "game/content/MenuScreens.h"
 #include "game/content/OnlinePlay.h"
 #include "game/content/Overlay.h"
+#include "game/content/PhoneJoin.h"
 #include "game/content/StoredSettings.h"
 #include "game/match/PlayerCountManager.h"
 #include "game/match/TimeManager.h"
@@ -522,6 +523,7 @@ void BuildMenu(engine::Runtime& rt, const std::vector<MenuArena>& arenas) {
   BuildBots(rt, setup);
   BuildSwitches(rt, setup);
   BuildSound(rt, setup);
+  BuildWidePhoneJoinCard(rt, layout::kPhoneJoinCard, anchors::kTop);
   engine::Button& quit = BuildMainButtons(rt, setup, screens);
   engine::Ref<PlayerSelection> lineUp = setup.GetComponentInChildren<PlayerSelection>();
 

@@ -25,6 +25,9 @@ constexpr float kAddressPoints = 34.0f;
 // Readable from the couch: never under 3 % of the window height.
 constexpr float kMinTextFraction = 0.031f;
 const engine::Color kCardColor{0.09f, 0.10f, 0.15f, 0.94f};
+const engine::Color kTitleColor{1.0f, 0.86f, 0.32f, 1.0f};
+const Vec2 kWideCardSize{660.0f, 160.0f};
+constexpr float kWideTextPoints = 32.0f;
 
 engine::TextLabel& CardText(engine::Runtime& rt, engine::Entity& parent, const char* name, Vec2 at, Vec2 anchor, float points,
                             const std::string& text) {
@@ -42,35 +45,67 @@ engine::TextLabel& CardText(engine::Runtime& rt, engine::Entity& parent, const c
   return label;
 }
 
-}  // namespace
-
-engine::Entity& BuildPhoneJoinCard(engine::Runtime& rt, Vec2 centre, Vec2 anchor, engine::Entity* showWhile) {
+// The card's entity, its component and its plate; the parts go under `content`.
+PhoneJoinCard& CardWithPlate(engine::Runtime& rt, Vec2 centre, Vec2 size, Vec2 anchor, engine::Entity** content) {
   engine::Entity& card = rt.CreateEntity("PhoneJoinCard");
   auto& join = card.AddComponent<PhoneJoinCard>();
-  if (showWhile) join.showWhile = *showWhile;
-  engine::Entity& content = rt.CreateEntity("Content");
-  content.SetParent(&card);
-  join.content = content;
-
-  auto& plate = content.AddComponent<engine::Image>();
-  plate.rect = {centre, kCardSize, anchor};
+  engine::Entity& parts = rt.CreateEntity("Content");
+  parts.SetParent(&card);
+  join.content = parts;
+  auto& plate = parts.AddComponent<engine::Image>();
+  plate.rect = {centre, size, anchor};
   plate.color = kCardColor;
   plate.cornerPoints = 32.0f;
   plate.sortingOrder = 94;
+  *content = &parts;
+  return join;
+}
 
-  const float top = centre.y + kCardSize.y / 2;
-  CardText(rt, content, "Title", {centre.x, top - 42.0f}, anchor, kTitlePoints, "Join with a phone").color = {1.0f, 0.86f, 0.32f, 1.0f};
+engine::ModuleGrid& QrGrid(engine::Runtime& rt, engine::Entity& content, Vec2 centre, float sidePoints, Vec2 anchor) {
   engine::Entity& code = rt.CreateEntity("QrCode");
   code.SetParent(&content);
   auto& grid = code.AddComponent<engine::ModuleGrid>();
-  grid.rect = {{centre.x, top - 84.0f - kQrPoints / 2}, {kQrPoints, kQrPoints}, anchor};
+  grid.rect = {centre, {sidePoints, sidePoints}, anchor};
   grid.quietModules = 2;
   grid.sortingOrder = 95;
-  join.qrCode = grid;
+  return grid;
+}
+
+}  // namespace
+
+engine::Entity& BuildPhoneJoinCard(engine::Runtime& rt, Vec2 centre, Vec2 anchor, engine::Entity* showWhile) {
+  engine::Entity* content = nullptr;
+  PhoneJoinCard& join = CardWithPlate(rt, centre, kCardSize, anchor, &content);
+  if (showWhile) join.showWhile = *showWhile;
+
+  const float top = centre.y + kCardSize.y / 2;
+  CardText(rt, *content, "Title", {centre.x, top - 42.0f}, anchor, kTitlePoints, "Join with a phone").color = kTitleColor;
+  join.qrCode = QrGrid(rt, *content, {centre.x, top - 84.0f - kQrPoints / 2}, kQrPoints, anchor);
   const float under = top - 84.0f - kQrPoints - 36.0f;
-  join.hostLabel = CardText(rt, content, "Host", {centre.x, under}, anchor, kAddressPoints, "");
-  join.codeLabel = CardText(rt, content, "Code", {centre.x, under - 44.0f}, anchor, kAddressPoints, "");
-  return card;
+  join.hostLabel = CardText(rt, *content, "Host", {centre.x, under}, anchor, kAddressPoints, "");
+  join.codeLabel = CardText(rt, *content, "Code", {centre.x, under - 44.0f}, anchor, kAddressPoints, "");
+  return join.entity();
+}
+
+engine::Entity& BuildWidePhoneJoinCard(engine::Runtime& rt, Vec2 centre, Vec2 anchor) {
+  engine::Entity* content = nullptr;
+  PhoneJoinCard& join = CardWithPlate(rt, centre, kWideCardSize, anchor, &content);
+  const float left = centre.x - kWideCardSize.x / 2;
+  constexpr float kEdgePoints = 14.0f;
+  const float qrSide = kWideCardSize.y - 2 * kEdgePoints;
+  join.qrCode = QrGrid(rt, *content, {left + kEdgePoints + qrSide / 2, centre.y}, qrSide, anchor);
+  // The words stand left-aligned beside the code, three lines over the card's height.
+  const float textLeft = left + 2 * kEdgePoints + qrSide + 10.0f;
+  const float line = kWideCardSize.y / 3.4f;
+  auto text = [&](const char* name, float y, float points, const std::string& words) -> engine::TextLabel& {
+    engine::TextLabel& label = CardText(rt, *content, name, {textLeft, y}, anchor, points, words);
+    label.align = engine::TextAlign::Left;
+    return label;
+  };
+  text("Title", centre.y + line, kWideTextPoints, "Join with a phone").color = kTitleColor;
+  join.hostLabel = text("Host", centre.y, kWideTextPoints, "");
+  join.codeLabel = text("Code", centre.y - line, kWideTextPoints, "");
+  return join.entity();
 }
 
 PhoneSettings ReadPhoneSettings(const engine::PreferenceStore& store, engine::Log& log) {

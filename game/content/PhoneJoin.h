@@ -20,6 +20,10 @@ namespace game::content {
 // cannot join (the server is off).
 engine::Entity& BuildPhoneJoinCard(engine::Runtime& runtime, engine::Vec2 centrePoints, engine::Vec2 anchor,
                                    engine::Entity* showWhile = nullptr);
+// The same card laid out in a strip for a crowded screen (the menu): the QR
+// code at the left, the title and the address in three lines beside it;
+// 660 by 160 points. Hidden whenever phones cannot join.
+engine::Entity& BuildWidePhoneJoinCard(engine::Runtime& runtime, engine::Vec2 centrePoints, engine::Vec2 anchor);
 
 // Whether phones may join and on which port, from the settings
 // "PhonesEnabled" (1 on, 0 off) and "PhonesPort" (0 takes any free port).

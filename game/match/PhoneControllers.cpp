@@ -11,6 +11,7 @@
 #include "game/match/ReadyButton.h"
 #include "game/match/StatisticsManager.h"
 #include "game/menu/ColorManager.h"
+#include "game/menu/PlayerSelection.h"
 
 namespace game {
 
@@ -46,10 +47,14 @@ void PhoneControllers::OnDestroy() {
 bool PhoneControllers::OpenSeatForPhone() {
   PlayerCountManager* settings = PlayerCountManager::instance.get();
   if (!settings) return false;
+  // In the menu the line-up control owns the count: it grows there, is
+  // saved and shows the new figure, and the seats follow it.
+  PlayerSelection* lineUp = runtime().FindFirst<PlayerSelection>();
   // A stored count outside 1 to 10 is used as it is elsewhere; here it only
   // ever grows into range.
-  const int before = std::max(settings->playerCount, 0);
+  const int before = std::max(lineUp ? lineUp->playerCount : settings->playerCount, 0);
   if (before >= kMaxSeats) return false;
+  if (lineUp) lineUp->IncreasePlayers();
   settings->playerCount = before + 1;
   runtime().preferences().SetInt(kPlayerCountKey, settings->playerCount);
   runtime().seats().SetHumanSeats(settings->playerCount);

@@ -8,7 +8,8 @@ namespace game {
 
 // The game's side of phones as seat buttons. A phone that finds no free
 // human seat gets one more: the settings registry's player count grows
-// (within ten) and is saved under "PlayerCount". Every phone hears its seat's
+// (within ten) and is saved under "PlayerCount"; in the menu it grows
+// through the line-up control, so its figure appears. Every phone hears its seat's
 // label, colour and score. When the line-up grows while a level waits for
 // its ready press, the level is set up again (once the phones have stopped
 // arriving for a moment), so the new seats play as people, not bots; during

@@ -2,6 +2,7 @@
 
 #include "engine/Runtime.h"
 #include "engine/Random.h"
+#include "engine/input/SeatRegistry.h"
 
 namespace engine {
 namespace {
@@ -37,6 +38,67 @@ TEST(Time, FixedStepsFollowScaledTime) {
     EXPECT_EQ(counter.fixedSteps, c.expectedSteps) << c.frameSeconds << " s frames at scale " << c.timeScale;
     EXPECT_EQ(counter.frames, c.frames);
   }
+}
+
+TEST(Time, APressGetsAPhysicsStepInTheFrameThatDeliversIt) {
+  // 60 frames a second against 50 steps: one frame in six owes no step, and
+  // a press delivered there would wait a frame more for its step.
+  constexpr float kFrame = 1.0f / 60.0f;
+  Runtime runtime;
+  uint64_t stepsAtPress = 0;
+  runtime.seats().onSeatPressed.Subscribe([&](const SeatPress&) { stepsAtPress = runtime.time().PhysicsStepCount(); });
+  runtime.StepFrames(3, kFrame);
+  int framesOwingNoStep = 0;
+  // A press before every fifth frame meets every phase of the six-frame cycle.
+  for (int press = 0; press < 30; ++press) {
+    for (int quiet = 0; quiet < 4; ++quiet) {
+      const uint64_t before = runtime.time().PhysicsStepCount();
+      runtime.Step(kFrame);
+      framesOwingNoStep += runtime.time().PhysicsStepCount() == before ? 1 : 0;
+    }
+    runtime.seats().PressSeat(0, 0.0);
+    runtime.Step(kFrame);
+    EXPECT_GT(runtime.time().PhysicsStepCount(), stepsAtPress) << "press " << press;
+  }
+  EXPECT_GT(framesOwingNoStep, 10) << "without presses the cycle still has frames that owe no step";
+}
+
+TEST(Time, StepsTakenEarlyForPressesKeepTheRateAndNeverRunAheadByMoreThanAFrame) {
+  struct Case {
+    float frameSeconds;
+    int frames;
+  };
+  const Case cases[] = {
+      {1.0f / 60.0f, 600},
+      {1.0f / 144.0f, 1440},
+      {1.0f / 30.0f, 300},
+  };
+  for (const Case& c : cases) {
+    Runtime runtime;
+    StepCounter& counter = runtime.CreateEntity("c").AddComponent<StepCounter>();
+    for (int frame = 0; frame < c.frames; ++frame) {
+      runtime.seats().PressSeat(frame % SeatRegistry::kSeatCount, 0.0);  // a press before every frame
+      runtime.Step(c.frameSeconds);
+      const double physicsSeconds = static_cast<double>(runtime.time().PhysicsStepCount()) * Time::kFixedStepSeconds;
+      ASSERT_LE(physicsSeconds, runtime.time().GameTime() + c.frameSeconds + 1e-6) << c.frameSeconds << " s frames, frame " << frame;
+      ASSERT_GE(physicsSeconds, runtime.time().GameTime() - Time::kFixedStepSeconds - 1e-6) << c.frameSeconds << " s frames, frame " << frame;
+    }
+    // Ten seconds: 500 steps, give or take the one taken early.
+    EXPECT_NEAR(counter.fixedSteps, 500, 1) << c.frameSeconds << " s frames";
+  }
+}
+
+TEST(Time, APressWhileTheGameIsFrozenTakesNoStep) {
+  Runtime runtime;
+  runtime.StepFrames(5, 1.0f / 60.0f);
+  runtime.time().SetTimeScale(0.0f);
+  const uint64_t steps = runtime.time().PhysicsStepCount();
+  for (int i = 0; i < 10; ++i) {
+    runtime.seats().PressSeat(0, 0.0);
+    runtime.Step(1.0f / 60.0f);
+  }
+  EXPECT_EQ(runtime.time().PhysicsStepCount(), steps);
+  EXPECT_EQ(runtime.seats().DeliveredCount(0), 10u) << "the presses are delivered all the same";
 }
 
 TEST(Time, ClocksAndFrameTimes) {

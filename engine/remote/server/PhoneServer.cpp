@@ -25,6 +25,9 @@ constexpr size_t kMaxOutgoing = 1024;
 // A socket per phone holds one of civetweb's worker threads for its whole
 // life; a few more serve the page.
 constexpr int kSpareThreads = 6;
+// Connections the gate lets in per civetweb worker: a page's files come on
+// several at once, and civetweb queues what its workers cannot take yet.
+constexpr int kGateConnectionsPerThread = 4;
 constexpr const char* kSocketName = "ws";
 
 double SteadySeconds() {
@@ -79,8 +82,16 @@ bool PhoneServer::Start(Options options, std::string* error) {
   if (options_.joinCode.empty()) options_.joinCode = MakeJoinCode();
   if (options_.maxConnections < 1) options_.maxConnections = 1;
 
+  // The port phones reach is the gate's; civetweb listens on loopback
+  // behind it, with a backlog the gate's connections always fit in.
+  if (!gate_.Listen(options_.listen, error)) return false;
+  const int gateConnections = (options_.maxConnections + kSpareThreads) * kGateConnectionsPerThread;
+  const std::string backlog = std::to_string(gateConnections + kSpareThreads);
   const std::string threads = std::to_string(options_.maxConnections + kSpareThreads);
-  const char* settings[] = {"listening_ports", options_.listen.c_str(),
+  const char* settings[] = {"listening_ports", "127.0.0.1:0",
+                            "listen_backlog", backlog.c_str(),
+                            // Replies to a phone (its seat, its score) go out at once.
+                            "tcp_nodelay", "1",
                             "num_threads", threads.c_str(),
                             "request_timeout_ms", "5000",
                             // A phone pings every second; a socket that hears
@@ -101,13 +112,23 @@ bool PhoneServer::Start(Options options, std::string* error) {
   errorData.text = errorText;
   errorData.text_buffer_size = sizeof errorText;
   context_ = mg_start2(&init, &errorData);
-  if (!context_) {
-    if (error) *error = std::string("cannot listen on ") + options_.listen + (errorText[0] ? std::string(": ") + errorText : "");
+  mg_server_port ports[4] = {};
+  const int count = context_ ? mg_get_server_ports(context_, 4, ports) : 0;
+  if (count <= 0) {
+    if (error) *error = std::string("the phones' web server did not start") + (errorText[0] ? std::string(": ") + errorText : "");
+    if (context_) mg_stop(context_);
+    context_ = nullptr;
+    gate_.Stop();
     return false;
   }
-  mg_server_port ports[4] = {};
-  const int count = mg_get_server_ports(context_, 4, ports);
-  port_ = count > 0 ? ports[0].port : 0;
+  WebSocketGate::Options gate;
+  gate.innerPort = ports[0].port;
+  gate.maxFramePayloadBytes = kMaxPhoneMessageBytes;
+  gate.maxConnections = gateConnections;
+  gate.onFrameRefused = [this] { ++counters_.badDropped; };
+  gate.onConnectionRefused = [this] { ++counters_.refusedConnections; };
+  gate_.Start(std::move(gate));
+  port_ = gate_.Port();
   mg_set_request_handler(context_, "/", &PhoneServer::OnRequest, this);
   mg_set_websocket_handler(context_, "/", &PhoneServer::OnSocketConnect, &PhoneServer::OnSocketReady, &PhoneServer::OnSocketData,
                            &PhoneServer::OnSocketClose, this);
@@ -128,6 +149,9 @@ void PhoneServer::Stop() {
   }
   outboxReady_.notify_all();
   if (sender_.joinable()) sender_.join();
+  // The phones' connections end here first; civetweb then sees each of
+  // them end.
+  gate_.Stop();
   // mg_stop waits for every worker, and with them every socket, to finish.
   mg_stop(context_);
   context_ = nullptr;

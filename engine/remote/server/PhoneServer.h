@@ -12,6 +12,7 @@
 
 #include "engine/remote/PhoneLink.h"
 #include "engine/remote/ServedFiles.h"
+#include "engine/remote/server/WebSocketGate.h"
 
 struct mg_context;
 struct mg_connection;
@@ -26,6 +27,8 @@ namespace engine::remote {
 //   - only the files of a fixed table are sent, looked up by name;
 //   - at most `maxConnections` sockets at once, and a socket that has not
 //     said hello within `helloSeconds` is closed;
+//   - a frame that announces more than a message's bytes closes its socket
+//     before it is read (WebSocketGate, in front of civetweb);
 //   - messages are checked for size, frame type and kind, and for rate
 //     (a token bucket per socket); what fails is dropped and counted, and a
 //     socket that sends something the page never would is closed;
@@ -35,8 +38,8 @@ namespace engine::remote {
 class PhoneServer : public PhoneLink {
  public:
   struct Options {
-    // civetweb's listening address: a port ("7780", every IPv4 address) or
-    // an address and port ("127.0.0.1:0"); port 0 takes any free one.
+    // The listening address: a port ("7780", every IPv4 address) or an
+    // address and port ("127.0.0.1:0"); port 0 takes any free one.
     std::string listen = "7780";
     std::string joinCode;   // empty: a fresh random one
     std::string urlHost;    // host in the join address; empty: the LAN address
@@ -90,6 +93,7 @@ class PhoneServer : public PhoneLink {
   void SenderLoop();
 
   Options options_;
+  WebSocketGate gate_;  // the port phones reach; civetweb is behind it
   mg_context* context_ = nullptr;
   int port_ = 0;
 

@@ -15,6 +15,11 @@
 #include "game/match/PlayerMovement.h"
 #include "game/match/ReadyButton.h"
 #include "game/match/StatisticsManager.h"
+#include "game/menu/ColorManager.h"
+#include "game/menu/MenuSeatCheck.h"
+#include "game/menu/PhoneJoinCard.h"
+#include "game/menu/PlayerSelection.h"
+#include "tests/game/menu/MenuFixture.h"
 
 namespace game {
 namespace {
@@ -116,6 +121,113 @@ TEST_F(PhonesInALevel, APhoneHearsItsSeatsLabelColourAndScore) {
   rt.Step(kFrameSeconds);
   rt.Step(kFrameSeconds);
   EXPECT_EQ(link.Last(1, "seat").value("score", -1), 7);
+}
+
+// The menu with phones on a scripted link, its line-up stored at `players`.
+struct PhonesInTheMenu {
+  MenuFixture menu;
+  engine::remote::ScriptedPhoneLink link;
+
+  explicit PhonesInTheMenu(int players) {
+    menu.prefs().SetInt("PlayerCount", players);
+    menu.runtime.phones().Attach(&link, {"http://192.168.1.20:7780/ABCD2345/", 0, {}});
+    menu.OpenMenuAndRun();
+  }
+  // A frame, the phones in `pinging` pinging first as the page does.
+  void Frame(const std::vector<uint64_t>& pinging = {}) {
+    for (uint64_t c : pinging) link.Ping(c);
+    menu.runtime.Step(MenuFixture::kFrameSeconds);
+  }
+  int SeatOf(uint64_t connection) const {
+    const nlohmann::json seat = link.Last(connection, "seat");
+    return seat.is_null() ? -99 : seat.value("seat", -99);
+  }
+  std::string TokenOf(uint64_t connection) const {
+    const nlohmann::json welcome = link.Last(connection, "welcome");
+    return welcome.is_null() ? "" : welcome.value("token", "");
+  }
+  // What the seat's place under its figure says under the name.
+  std::string KeyUnder(int seat) {
+    for (MenuSeatCheck* check : menu.runtime.FindAll<MenuSeatCheck>()) {
+      if (check->seat == seat && check->keyLabel) return check->keyLabel->text;
+    }
+    return "?";
+  }
+};
+
+TEST(PhonesInTheMenu, APhoneFindingEveryHumanSeatTakenGrowsTheLineUpWithinTen) {
+  struct Case {
+    int storedPlayers;
+    int phones;
+    int playersAfter;
+    int turnedAway;
+  };
+  for (const Case& c : {Case{1, 1, 1, 0}, Case{2, 3, 3, 0}, Case{8, 11, 10, 1}, Case{10, 2, 10, 0}}) {
+    SCOPED_TRACE("stored " + std::to_string(c.storedPlayers) + ", phones " + std::to_string(c.phones));
+    PhonesInTheMenu t(c.storedPlayers);
+    for (int p = 1; p <= c.phones; ++p) t.link.Hello(static_cast<uint64_t>(p));
+    t.menu.Run(2.0f);  // the figures' entrance
+    int seated = 0;
+    for (int p = 1; p <= c.phones; ++p) {
+      if (t.SeatOf(static_cast<uint64_t>(p)) == p - 1) ++seated;
+    }
+    EXPECT_EQ(seated, c.phones - c.turnedAway) << "each phone takes the next free human seat";
+    if (c.turnedAway > 0) {
+      EXPECT_FALSE(t.link.Last(static_cast<uint64_t>(c.phones), "full").is_null());
+    }
+    const PlayerSelection& lineUp = *t.menu.runtime.FindFirst<PlayerSelection>();
+    EXPECT_EQ(lineUp.playerCount, c.playersAfter);
+    EXPECT_EQ(t.menu.Text("PlayerCountText"), std::to_string(c.playersAfter) + (c.playersAfter == 1 ? " Player" : " Players"));
+    EXPECT_EQ(t.menu.prefs().GetInt("PlayerCount", 0), c.playersAfter);
+    EXPECT_EQ(PlayerCountManager::instance->playerCount, c.playersAfter);
+    EXPECT_EQ(t.menu.runtime.seats().HumanSeats(), c.playersAfter) << "the menu's seat check keeps the grown count";
+    const int newest = std::min(c.phones, kMaxSeats) - 1;
+    EXPECT_EQ(PlayerSelection::ShownAs(newest, lineUp.playerCount, false, 0), PlayerSelection::SeatShown::Human);
+    EXPECT_EQ(t.menu.Body(newest), ColorManager::instance->GetPlayerColor(newest)) << "the phone's figure wears its seat's colour";
+    EXPECT_EQ(t.KeyUnder(newest), "Phone") << "and says a phone holds it";
+  }
+}
+
+TEST(PhonesInTheMenu, APhoneBackWithinAMinuteHasItsSeatAndTheLineUpDoesNotGrowAgain) {
+  PhonesInTheMenu t(1);
+  t.link.Hello(1);
+  t.link.Hello(2);
+  t.Frame();
+  ASSERT_EQ(t.SeatOf(2), 1);
+  ASSERT_EQ(t.menu.runtime.FindFirst<PlayerSelection>()->playerCount, 2);
+  const std::string token = t.TokenOf(2);
+  t.link.Drop(2);
+  t.Frame({1});
+  EXPECT_EQ(t.KeyUnder(1), "R") << "the seat plays with its key while the phone is away";
+
+  // Fifty-nine seconds on, the first phone pinging all the while.
+  for (int second = 0; second < 59; ++second) {
+    t.link.nowSeconds += 1.0;
+    t.Frame({1});
+  }
+  t.link.Hello(3, token);
+  t.Frame({1});
+  EXPECT_EQ(t.SeatOf(3), 1);
+  EXPECT_EQ(t.KeyUnder(1), "Phone");
+  EXPECT_EQ(t.menu.runtime.FindFirst<PlayerSelection>()->playerCount, 2);
+  EXPECT_EQ(t.menu.prefs().GetInt("PlayerCount", 0), 2);
+
+  t.link.Hello(4);  // a new phone still grows the line-up by its own seat
+  t.Frame({1, 3});
+  EXPECT_EQ(t.SeatOf(4), 2);
+  EXPECT_EQ(t.menu.runtime.FindFirst<PlayerSelection>()->playerCount, 3);
+}
+
+TEST(PhonesInTheMenu, TheMenuShowsWhereToJoinOnlyWhilePhonesCan) {
+  PhonesInTheMenu t(2);
+  PhoneJoinCard* card = t.menu.runtime.FindFirst<PhoneJoinCard>();
+  ASSERT_NE(card, nullptr);
+  EXPECT_TRUE(card->content->ActiveSelf());
+  EXPECT_EQ(card->hostLabel->text, "192.168.1.20:7780");
+  EXPECT_EQ(card->codeLabel->text, "/ABCD2345");
+  t.menu.runtime.phones().Attach(nullptr, {});
+  t.Frame();
+  EXPECT_FALSE(card->content->ActiveSelf());
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "WebSocketPeer.h"
+#include "engine/remote/PhoneMessage.h"
 
 namespace engine::remote {
 namespace {
@@ -179,16 +183,61 @@ TEST_F(Server, WhatNoPageWouldSendClosesTheSocket) {
   for (const PhoneEvent& e : events) EXPECT_NE(e.kind, PhoneEvent::Kind::Press);
 }
 
-TEST_F(Server, AFrameAnnouncingAGigabyteHoldsNobodyElseUp) {
-  WebSocketPeer liar;
-  Join(liar);
-  liar.SendHeaderOnly(uint64_t{1} << 30, 4096);
+// The process's resident memory, in bytes.
+size_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pagesTotal = 0, pagesResident = 0;
+  statm >> pagesTotal >> pagesResident;
+  return pagesResident * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(Server, AFrameAnnouncingAGigabyteClosesItsSocketBeforeItIsHeldAndHoldsNobodyUp) {
   WebSocketPeer phone;
   Join(phone);
+  WebSocketPeer liar;
+  Join(liar);
+  constexpr uint64_t kSentBytes = 16u << 20;
+  const size_t before = ResidentBytes();
+  liar.SendHeaderOnly(uint64_t{1} << 30, kSentBytes);
+  EXPECT_TRUE(liar.WaitClosed(kWaitSeconds));
+  const size_t after = ResidentBytes();
+  EXPECT_LT(after, before + (1u << 20)) << "the game held " << (after - before) << " bytes of the " << kSentBytes << " sent";
+  EXPECT_EQ(server.Stats().badDropped, 1u);
+
+  // The phone beside it is heard as before, and the liar's seat is told gone.
   phone.SendText(R"({"t":"press"})");
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  bool pressed = false, liarGone = false;
+  while (!(pressed && liarGone) && std::chrono::steady_clock::now() < until) {
+    server.Poll(events);
+    pressed = liarGone = false;
+    for (const PhoneEvent& e : events) {
+      pressed = pressed || (e.kind == PhoneEvent::Kind::Press && e.connection == events[0].connection);
+      liarGone = liarGone || (e.kind == PhoneEvent::Kind::Closed && e.connection == events[1].connection);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(pressed);
+  EXPECT_TRUE(liarGone);
+}
+
+TEST_F(Server, AMessageOfTheLongestSizeOrOneThatComesAByteAtATimeStillArrives) {
+  WebSocketPeer peer;
+  Join(peer);
+  const std::string press = R"({"t":"press"})";
+  peer.SendText(press + std::string(kMaxPhoneMessageBytes - press.size(), ' '));
+  // Header and payload in single bytes, each on its own.
+  std::string frame = {'\x81', static_cast<char>(0x80 | press.size()), 0, 0, 0, 0};
+  frame += press;
+  for (char byte : frame) {
+    ASSERT_TRUE(peer.SendRaw(std::string(1, byte)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   ASSERT_TRUE(PollUntil(3));
+  EXPECT_EQ(events[1].kind, PhoneEvent::Kind::Press);
   EXPECT_EQ(events[2].kind, PhoneEvent::Kind::Press);
-  liar.Close();
+  EXPECT_EQ(server.Stats().badDropped, 0u);
+  EXPECT_FALSE(peer.WaitClosed(0.2));
 }
 
 TEST(PhoneServer, ASocketThatSaysNothingIsClosedAndSocketsAreCapped) {
@@ -197,7 +246,9 @@ TEST(PhoneServer, ASocketThatSaysNothingIsClosedAndSocketsAreCapped) {
   options.listen = "127.0.0.1:0";
   options.joinCode = kCode;
   options.maxConnections = 3;
-  options.helloSeconds = 0.3;
+  // Long enough that the four sockets are open before the silent ones are
+  // closed, even on a busy machine.
+  options.helloSeconds = 1.0;
   std::string error;
   ASSERT_TRUE(server.Start(std::move(options), &error)) << error;
   const std::string path = std::string("/") + kCode + "/ws";

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -131,6 +132,8 @@ bool WebSocketPeer::SendFrame(int opcode, const std::string& payload, bool final
   return WriteAll(fd_, frame);
 }
 
+bool WebSocketPeer::SendRaw(const std::string& bytes) { return fd_ >= 0 && WriteAll(fd_, bytes); }
+
 bool WebSocketPeer::SendHeaderOnly(uint64_t payloadBytes, uint64_t sendBytes) {
   if (fd_ < 0) return false;
   std::string frame;
@@ -138,8 +141,14 @@ bool WebSocketPeer::SendHeaderOnly(uint64_t payloadBytes, uint64_t sendBytes) {
   frame.push_back(static_cast<char>(0x80 | 127));
   for (int i = 7; i >= 0; --i) frame.push_back(static_cast<char>((payloadBytes >> (8 * i)) & 0xFF));
   frame.append("\0\0\0\0", 4);
-  frame.append(static_cast<size_t>(sendBytes), 'x');
-  return WriteAll(fd_, frame);
+  if (!WriteAll(fd_, frame)) return false;
+  // From one small buffer, so the sender's own memory does not grow with it.
+  const std::string chunk(64 * 1024, 'x');
+  for (uint64_t sent = 0; sent < sendBytes; sent += chunk.size()) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), sendBytes - sent));
+    if (!WriteAll(fd_, chunk.substr(0, n))) return false;
+  }
+  return true;
 }
 
 bool WebSocketPeer::ReadExact(char* out, size_t count, double timeoutSeconds) {

@@ -31,8 +31,11 @@ class WebSocketPeer {
   void Close();
 
   bool SendText(const std::string& text) { return SendFrame(0x1, text, true); }
+  // Bytes as they are, framed or not.
+  bool SendRaw(const std::string& bytes);
   bool SendFrame(int opcode, const std::string& payload, bool final);
-  // Sends a header announcing `payloadBytes` and the first `sendBytes` of them.
+  // Sends a header announcing `payloadBytes` and the first `sendBytes` of
+  // them; false once the server has stopped taking them.
   bool SendHeaderOnly(uint64_t payloadBytes, uint64_t sendBytes);
   // The next text message, or nothing by the timeout or when the socket ends.
   std::optional<std::string> ReceiveText(double timeoutSeconds);
