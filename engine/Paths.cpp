@@ -55,9 +55,33 @@ std::filesystem::path XdgDirectory(const char* variable, const char* homeRelativ
 
 }  // namespace
 
-std::filesystem::path AssetDirectory() {
+std::vector<std::filesystem::path> AssetDirectoryCandidates() {
+  std::vector<std::filesystem::path> out;
   std::filesystem::path fromEnvironment = AbsoluteFromEnvironment("GRAVITAG_ASSETS");
-  if (!fromEnvironment.empty()) return fromEnvironment;
+  if (!fromEnvironment.empty()) out.push_back(std::move(fromEnvironment));
+  const std::filesystem::path programFolder = ExecutableDirectory();
+  if (!programFolder.empty()) {
+    out.push_back(programFolder / "assets");
+    out.push_back(programFolder.parent_path() / "share" / "gravitag" / "assets");
+  }
+  out.emplace_back(GRAVITAG_SOURCE_ASSETS);
+  return out;
+}
+
+std::optional<std::filesystem::path> FindAsset(const std::filesystem::path& relative) {
+  for (const std::filesystem::path& candidate : AssetDirectoryCandidates()) {
+    std::error_code error;
+    std::filesystem::path path = candidate / relative;
+    if (std::filesystem::exists(path, error)) return path;
+  }
+  return std::nullopt;
+}
+
+std::filesystem::path AssetDirectory() {
+  for (const std::filesystem::path& candidate : AssetDirectoryCandidates()) {
+    std::error_code error;
+    if (std::filesystem::is_directory(candidate, error)) return candidate;
+  }
   return GRAVITAG_SOURCE_ASSETS;
 }
 

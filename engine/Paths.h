@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 namespace engine {
 
@@ -9,9 +11,16 @@ namespace engine {
 // Only computed; whoever writes there creates it.
 std::filesystem::path DefaultDataDirectory();
 
-// Where the game's own files are (sounds, arenas): $GRAVITAG_ASSETS when it
-// is an absolute path, else the assets folder of the source tree the game
-// was built from. Only computed.
+// Where the game's own files (sounds, arenas, the phones' page) are looked
+// for, in order: $GRAVITAG_ASSETS when it is an absolute path, "assets" next
+// to the program, the installed "share/gravitag/assets" beside the program's
+// "bin" folder, then the assets folder of the source tree the game was built
+// from. Only computed; they need not exist.
+std::vector<std::filesystem::path> AssetDirectoryCandidates();
+// The first candidate that holds `relative` (a file or a folder, such as
+// "arenas" or "audio/sfx/flip.ogg"), joined with it; nothing when none does.
+std::optional<std::filesystem::path> FindAsset(const std::filesystem::path& relative);
+// The first candidate that is a folder, else the source tree's.
 std::filesystem::path AssetDirectory();
 
 // Where the user's choices live: the preference store.

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +27,23 @@ class UiSystem;
 class AudioSystem;
 namespace remote {
 class PhoneSeats;
+}
+
+// `c` as a T, or null. The runtime's searches (FindAll) look at every component of the
+// level, often every frame, and a failed dynamic_cast walks the class tree
+// comparing names: the answer for each class of component is kept (per
+// thread, since runtimes may run side by side), keyed by its type's record.
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (std::is_base_of_v<Component, T>) {
+    thread_local std::unordered_map<const std::type_info*, bool> known;
+    const std::type_info* type = &typeid(*c);
+    auto it = known.find(type);
+    if (it == known.end()) it = known.emplace(type, dynamic_cast<T*>(c) != nullptr).first;
+    return it->second ? dynamic_cast<T*>(c) : nullptr;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
 }
 
 // Builds the entities of a scene into the runtime.
@@ -185,7 +204,7 @@ class Runtime {
       if (!e->IsAlive() || !e->ActiveInHierarchy()) continue;
       for (const auto& c : e->components_) {
         if (!c->IsAlive()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
       }
     }
     return out;
@@ -198,7 +217,7 @@ class Runtime {
       if (!e->IsAlive()) continue;
       for (const auto& c : e->components_) {
         if (!c->IsAlive()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
       }
     }
     return out;

@@ -18,12 +18,29 @@
 // measured.
 // On a busy machine the wall-clock figures include other programs' turns;
 // the processor time of the game's thread is given beside them.
+//
+// `--stains N` first paints N stains over the arena's surfaces, as a long
+// match leaves them, to compare the frame with them against one without.
+// Under callgrind only the timed frames' update and drawing are counted,
+// which gives a figure that other programs on the machine cannot change:
+//
+//   xvfb-run -a -s "-screen 0 1280x720x24" valgrind --tool=callgrind
+//     --collect-atstart=no build/bench/render/frame_bench --frames 300 --presses 1
+//     --clock-presses 0
+//
+// (one command line).
 #include <CLI/CLI.hpp>
 #include <SDL.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <cstdio>
 #include <functional>
@@ -36,10 +53,15 @@
 #include "engine/input/Input.h"
 #include "engine/input/SeatRegistry.h"
 #include "engine/render/sdl/SdlPlatform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsScene.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/sdl/SdlRenderBackend.h"
 #include "game/content/Autoplay.h"
 #include "game/content/Content.h"
 #include "game/content/HeadlessMatch.h"
+#include "game/content/Layers.h"
+#include "game/match/ArenaInfo.h"
 #include "game/match/DeathManager.h"
 #include "game/match/PlayerCountManager.h"
 #include "game/match/PlayerMovement.h"
@@ -72,6 +94,30 @@ game::PlayerMovement* CharacterOfSeat(engine::Runtime& rt, int seat) {
     if (c->playerID == seat && !c->isDead) return c;
   }
   return nullptr;
+}
+
+// Paints `count` stains where rays from points of the arena meet its solid
+// parts, each a child of the part it lies on, as a paint bubble leaves it.
+int PaintStains(engine::Runtime& rt, int count) {
+  const game::ArenaInfo* arena = rt.FindFirst<game::ArenaInfo>();
+  if (!arena || count <= 0) return 0;
+  const std::vector<engine::Color> colors = game::content::SeatColors();
+  engine::Random& random = rt.random();
+  int painted = 0;
+  for (int tries = 0; painted < count && tries < count * 20; ++tries) {
+    const engine::Vec2 from{random.Range(arena->boundsMin.x, arena->boundsMax.x), random.Range(arena->boundsMin.y, arena->boundsMax.y)};
+    const float angle = random.Range(0.0f, 6.2831853f);
+    const auto hit = rt.physics().Raycast(from, {std::cos(angle), std::sin(angle)}, 40.0f, game::kGroundMask);
+    if (!hit || !hit->collider || hit->collider->entity().tag != "Arena") continue;
+    engine::Entity* stain = rt.Instantiate(game::content::kStainTemplate, engine::Vec3{hit->point}, 0.0f);
+    if (!stain) break;
+    if (auto* sprite = stain->GetComponentInChildren<engine::SpriteRenderer>()) {
+      sprite->color = colors[static_cast<size_t>(painted) % colors.size()];
+    }
+    stain->SetParent(&hit->collider->entity(), true);
+    ++painted;
+  }
+  return painted;
 }
 
 bool CanFlip(const game::PlayerMovement* c) { return c && c->isGrounded && c->canMove && c->isFree && !c->isDead; }
@@ -207,12 +253,16 @@ int main(int argc, char** argv) {
   int clockPresses = 200;
   int width = 1280;
   int height = 720;
+  int stains = 0;
+  std::string arena = "hall";
   CLI::App app{"Frame time of the game on screen (software renderer) and key-to-flip latency"};
   app.add_option("--frames", frames, "Frames to time (at least 3000 for the figures)")->check(CLI::Range(100, 1000000));
   app.add_option("--presses", presses, "Key presses to time")->check(CLI::Range(1, 100000));
   app.add_option("--clock-presses", clockPresses, "Key presses to time on the real clock (0: none)")->check(CLI::Range(0, 100000));
   app.add_option("--width", width)->check(CLI::Range(320, 8192));
   app.add_option("--height", height)->check(CLI::Range(240, 8192));
+  app.add_option("--stains", stains, "Paint stains on the arena before the timed frames")->check(CLI::Range(0, 100000));
+  app.add_option("--arena", arena, "Arena to play in");
   CLI11_PARSE(app, argc, argv);
 
   engine::sdl::SdlPlatform platform;
@@ -234,7 +284,11 @@ int main(int argc, char** argv) {
   rt.random().Seed(2024);
   rt.SetRenderBackend(&backend);
   game::content::RegisterLevels(rt);
-  rt.LoadSceneNow(game::content::LevelSceneName("hall"));
+  if (!rt.HasScene(game::content::LevelSceneName(arena))) {
+    std::fprintf(stderr, "frame_bench: no arena \"%s\"\n", arena.c_str());
+    return 1;
+  }
+  rt.LoadSceneNow(game::content::LevelSceneName(arena));
   auto* settings = game::PlayerCountManager::instance.get();
   settings->playerCount = 4;
   settings->minPlayersBotFillCount = 10;
@@ -248,6 +302,10 @@ int main(int argc, char** argv) {
     rt.Step(kFrameSeconds);
   }
 
+  const int painted = PaintStains(rt, stains);
+  // The stains settle in (their first frames) before the timing starts.
+  rt.StepFrames(3, kFrameSeconds);
+
   std::vector<double> frameMs;
   std::vector<double> frameCpuMs;
   std::vector<double> presentMs;
@@ -258,7 +316,9 @@ int main(int argc, char** argv) {
     platform.PumpEvents(rt);
     const auto a = Clock::now();
     const double cpu0 = ThreadCpuMs();
+    CALLGRIND_TOGGLE_COLLECT;
     rt.Step(kFrameSeconds);
+    CALLGRIND_TOGGLE_COLLECT;
     const double cpu1 = ThreadCpuMs();
     const auto b = Clock::now();
     frameCpuMs.push_back(cpu1 - cpu0);
@@ -313,7 +373,8 @@ int main(int argc, char** argv) {
 
   const ClockPresses clock = PressOnTheClock(platform, backend, rt, clockPresses, settings->playerCount);
 
-  std::printf("renderer: %s, window %dx%d, %zu characters on the field\n", platform.RendererName().c_str(), width, height, characters);
+  std::printf("renderer: %s, window %dx%d, %s, %zu characters on the field, %d stains painted before the timing\n",
+              platform.RendererName().c_str(), width, height, arena.c_str(), characters, painted);
   std::printf("frame update + drawing over %d frames: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", frames, Percentile(frameMs, 0.5),
               Percentile(frameMs, 0.99), Percentile(frameMs, 1.0));
   std::printf("  the same in processor time of the game's thread: p50 %.3f ms, p99 %.3f ms\n", Percentile(frameCpuMs, 0.5),

@@ -22,9 +22,12 @@ struct DrawVertex {
 
 // The atlas is texture 0; text textures have the numbers the backend's
 // TextSource gives them; solid fills use no texture at all (software
-// renderers fill those far faster than they copy).
+// renderers fill those far faster than they copy); the pictures of paint
+// layers count down from kFirstLayerTexture.
 inline constexpr int kAtlasTexture = 0;
 inline constexpr int kNoTexture = -1;
+inline constexpr int kFirstLayerTexture = -2;
+inline constexpr bool IsLayerTexture(int texture) { return texture <= kFirstLayerTexture; }
 
 // Consecutive triangles that use one texture: one draw call.
 struct DrawBatch {

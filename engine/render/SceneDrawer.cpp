@@ -10,6 +10,7 @@
 #include "engine/Runtime.h"
 #include "engine/animation/Animator.h"
 #include "engine/render/Camera.h"
+#include "engine/render/PaintLayer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
@@ -31,6 +32,14 @@ constexpr float kDefaultViewUnits = 20.0f;
 constexpr int kMaxParticlesPerSystem = 300;
 constexpr float kPressedShrink = 0.94f;
 constexpr float kFocusRingPoints = 7.0f;
+// A moving layer's picture: room round its marks for more to land without
+// a new picture, and the largest side a picture may have.
+constexpr float kPaintPadUnits = 0.6f;
+constexpr float kMaxPicturePixels = 2048.0f;
+// Turned capsules up to this length are drawn from the atlas's picture.
+constexpr float kMaxCapsulePicturePixels = 96.0f;
+constexpr float kMinCapsulePictureAspect = 2.0f;
+constexpr float kMaxCapsulePictureAspect = 4.0f;
 const Color kFocusColor{1.0f, 1.0f, 1.0f, 0.95f};
 // A switch that is on: its plate a little lighter, its box filled.
 constexpr float kToggleOnBrighten = 0.12f;
@@ -87,6 +96,12 @@ struct SceneDrawer::Particles {
 SceneDrawer::SceneDrawer(const ShapeAtlas& atlas) : atlas_(atlas) {}
 SceneDrawer::~SceneDrawer() = default;
 
+size_t SceneDrawer::MovingPaintLayerCount() const {
+  size_t n = 0;
+  for (const auto& [key, p] : paint_) n += p.moving ? 1 : 0;
+  return n;
+}
+
 size_t SceneDrawer::LiveParticleCount() const {
   size_t n = 0;
   for (const auto& [key, p] : particles_) n += p->live.size();
@@ -129,6 +144,9 @@ void SceneDrawer::Build(Runtime& runtime, const ScreenView& screen, TextSource& 
   frameBackgroundOrders_.clear();
   frameBackgroundEntities_.clear();
   frameStatics_.clear();
+  framePaint_.clear();
+  frame.layerPictures.clear();
+  frame.releasedLayerTextures.clear();
   frame.scene.Clear();
   sceneList_ = &frame.scene;
   sceneItems_.clear();
@@ -183,6 +201,19 @@ void SceneDrawer::Build(Runtime& runtime, const ScreenView& screen, TextSource& 
       }
     }
   }
+  if (SortOutPaint(frame)) frame.backgroundUpdate = BackgroundUpdate::Rebuild;
+  bool paintToAdd = false;
+  bool paintBaked = false;
+  for (const SeenPaint& seen : framePaint_) {
+    const Paint& p = paint_[seen.layer];
+    if (p.moving) continue;
+    paintToAdd = paintToAdd || seen.layer->Count() > p.baked;
+    paintBaked = paintBaked || p.baked > 0;
+  }
+  // Paint lies over every static sprite: a sprite added over paint already
+  // drawn would cover it, so the layer is drawn anew then.
+  if (frame.backgroundUpdate == BackgroundUpdate::Append && paintBaked) frame.backgroundUpdate = BackgroundUpdate::Rebuild;
+  if (frame.backgroundUpdate == BackgroundUpdate::Keep && paintToAdd) frame.backgroundUpdate = BackgroundUpdate::Append;
   if (frame.backgroundUpdate == BackgroundUpdate::Rebuild) {
     fresh.clear();
     for (size_t k = 0; k < frameBackgroundKeys_.size(); ++k) fresh.push_back(k);
@@ -199,9 +230,117 @@ void SceneDrawer::Build(Runtime& runtime, const ScreenView& screen, TextSource& 
     list_ = &frame.background;
     items_ = &backgroundItems_;
     for (size_t k : fresh) EmitSprite(frameStatics_[k]);
+    BakeStaticPaint(frame.backgroundUpdate == BackgroundUpdate::Rebuild, frame);
     Sort(frame.background, backgroundItems_);
   }
+  DrawMovingPaint(frame);
   Sort(frame.scene, sceneItems_);
+}
+
+bool SceneDrawer::SortOutPaint(Frame& frame) {
+  std::erase_if(paint_, [&frame](const auto& kv) {
+    if (kv.second.layer) return false;
+    if (kv.second.texture != 0) frame.releasedLayerTextures.push_back(kv.second.texture);
+    return true;
+  });
+  bool leftBackground = false;
+  for (const SeenPaint& seen : framePaint_) {
+    Paint& p = paint_[seen.layer];
+    if (!p.layer) p.layer = seen.layer;
+    const auto& w = seen.world;
+    const auto& l = p.lastWorld;
+    const bool moved = p.seen && (w.a != l.a || w.b != l.b || w.c != l.c || w.d != l.d || w.t != l.t);
+    // A part with a sprite that moves, or found moving itself: its paint
+    // moves with it.
+    bool spriteMoves = IsMovingStatic(seen.entity);
+    for (const auto& c : seen.entity->Components()) {
+      const auto* sprite = dynamic_cast<const SpriteRenderer*>(c.get());
+      spriteMoves = spriteMoves || (sprite && sprite->IsEnabled() && !sprite->isStatic);
+    }
+    if (!p.moving && (moved || spriteMoves)) {
+      p.moving = true;
+      leftBackground = leftBackground || p.baked > 0;
+      p.baked = 0;
+    }
+    p.seen = true;
+    p.lastWorld = w;
+  }
+  return leftBackground;
+}
+
+void SceneDrawer::BakeStaticPaint(bool everything, Frame& /*frame*/) {
+  if (everything) {
+    for (auto& [key, p] : paint_) {
+      if (!p.moving) p.baked = 0;
+    }
+  }
+  for (const SeenPaint& seen : framePaint_) {
+    Paint& p = paint_[seen.layer];
+    if (p.moving) continue;
+    // Over every static sprite (item layer 1), in the marks' own order.
+    MarksInto(*seen.layer, p.baked, stillToPixels_ * seen.world, 1);
+    p.baked = seen.layer->Count();
+  }
+}
+
+void SceneDrawer::DrawMovingPaint(Frame& frame) {
+  const float viewPpu = view_.PixelsPerUnit();
+  for (const SeenPaint& seen : framePaint_) {
+    Paint& p = paint_[seen.layer];
+    const PaintLayer& layer = *seen.layer;
+    if (!p.moving || layer.Count() == 0) continue;
+    const Vec2 lo = layer.BoundsMin();
+    const Vec2 hi = layer.BoundsMax();
+    const bool fits = p.texture != 0 && lo.x >= p.boundsMin.x && lo.y >= p.boundsMin.y && hi.x <= p.boundsMax.x && hi.y <= p.boundsMax.y;
+    std::vector<Item> pictureItems;
+    if (!fits || p.viewPixelsPerUnit != viewPpu) {
+      // A new picture, at the resolution the layer has on the screen now
+      // (its entity's scale may change later: the picture is then scaled).
+      const Affine& w = seen.world;
+      const float scale = std::sqrt(std::fabs(w.a * w.d - w.b * w.c));
+      float ppu = std::max(viewPpu * scale, 1.0f);
+      const Vec2 size = hi - lo + Vec2{2.0f * kPaintPadUnits, 2.0f * kPaintPadUnits};
+      ppu = std::min(ppu, kMaxPicturePixels / std::max(size.x, size.y));
+      if (p.texture == 0) p.texture = nextLayerTexture_--;
+      p.widthPixels = std::max(1, static_cast<int>(std::ceil(size.x * ppu)));
+      p.heightPixels = std::max(1, static_cast<int>(std::ceil(size.y * ppu)));
+      p.pixelsPerUnit = ppu;
+      p.viewPixelsPerUnit = viewPpu;
+      p.boundsMin = lo - Vec2{kPaintPadUnits, kPaintPadUnits};
+      p.boundsMax = p.boundsMin + Vec2{static_cast<float>(p.widthPixels), static_cast<float>(p.heightPixels)} / ppu;
+      p.baked = 0;
+      frame.layerPictures.push_back({p.texture, p.widthPixels, p.heightPixels, true, {}});
+    } else if (layer.Count() > p.baked) {
+      frame.layerPictures.push_back({p.texture, p.widthPixels, p.heightPixels, false, {}});
+    }
+    if (layer.Count() > p.baked) {
+      LayerPicture& picture = frame.layerPictures.back();
+      list_ = &picture.list;
+      items_ = &pictureItems;
+      const float ppu = p.pixelsPerUnit;
+      MarksInto(layer, p.baked, Affine{ppu, 0.0f, 0.0f, -ppu, {-p.boundsMin.x * ppu, p.boundsMax.y * ppu}}, 0);
+      Sort(picture.list, pictureItems);
+      p.baked = layer.Count();
+    }
+    // The picture goes where the layer's entity is, turned and scaled with it.
+    list_ = sceneList_;
+    items_ = &sceneItems_;
+    const Affine px = toPixels_ * seen.world;
+    const Vec2 corners[4] = {px.Apply(p.boundsMin), px.Apply({p.boundsMax.x, p.boundsMin.y}), px.Apply(p.boundsMax),
+                             px.Apply({p.boundsMin.x, p.boundsMax.y})};
+    BeginItem(0, layer.sortingOrder, p.texture);
+    QuadUv(corners, {0.0f, 0.0f}, {1.0f, 1.0f}, Color::White());
+    EndItem();
+  }
+}
+
+void SceneDrawer::MarksInto(const PaintLayer& layer, size_t from, const Affine& toPixels, int itemLayer) {
+  const std::span<const PaintMark> marks = layer.Marks();
+  for (size_t i = from; i < marks.size(); ++i) {
+    BeginItem(itemLayer, marks[i].order, kNoTexture);
+    PolygonInto(marks[i].outline, toPixels, 0.0f, marks[i].color);
+    EndItem();
+  }
 }
 
 void SceneDrawer::Sort(DrawList& list, std::vector<Item>& items) {
@@ -259,23 +398,46 @@ void SceneDrawer::VisitEntity(Entity& e, const Visit& parent) {
   for (const auto& c : e.Components()) {
     Component* comp = c.get();
     if (!comp->IsAlive() || !comp->IsEnabled()) continue;
-    if (auto* s = dynamic_cast<SpriteRenderer*>(comp)) {
-      DrawSprite(*s, v, e);
-    } else if (auto* p = dynamic_cast<ParticleSystem*>(comp)) {
-      DrawParticles(*p, v);
-    } else if (auto* t = dynamic_cast<TextLabel*>(comp)) {
-      if (t->screenSpace) {
-        DrawScreenText(*t, v);
-      } else {
-        DrawWorldText(*t, v);
+    switch (KindOf(*comp)) {
+      case Drawn::Nothing: break;
+      case Drawn::Sprite: DrawSprite(*static_cast<SpriteRenderer*>(comp), v, e); break;
+      case Drawn::Particles: DrawParticles(*static_cast<ParticleSystem*>(comp), v); break;
+      case Drawn::Text: {
+        auto* t = static_cast<TextLabel*>(comp);
+        if (t->screenSpace) {
+          DrawScreenText(*t, v);
+        } else {
+          DrawWorldText(*t, v);
+        }
+        break;
       }
-    } else if (auto* image = dynamic_cast<Image*>(comp)) {
-      DrawImage(*image, v);
-    } else if (auto* grid = dynamic_cast<ModuleGrid*>(comp)) {
-      DrawModuleGrid(*grid, v);
+      case Drawn::Image: DrawImage(*static_cast<Image*>(comp), v); break;
+      case Drawn::Grid: DrawModuleGrid(*static_cast<ModuleGrid*>(comp), v); break;
+      case Drawn::Paint: framePaint_.push_back({static_cast<PaintLayer*>(comp), &e, v.world}); break;
     }
   }
   for (Entity* child : tr.Children()) VisitEntity(*child, v);
+}
+
+SceneDrawer::Drawn SceneDrawer::KindOf(const Component& c) {
+  const std::type_index type(typeid(c));
+  if (auto it = kinds_.find(type); it != kinds_.end()) return it->second;
+  Drawn kind = Drawn::Nothing;
+  if (dynamic_cast<const SpriteRenderer*>(&c)) {
+    kind = Drawn::Sprite;
+  } else if (dynamic_cast<const ParticleSystem*>(&c)) {
+    kind = Drawn::Particles;
+  } else if (dynamic_cast<const TextLabel*>(&c)) {
+    kind = Drawn::Text;
+  } else if (dynamic_cast<const Image*>(&c)) {
+    kind = Drawn::Image;
+  } else if (dynamic_cast<const ModuleGrid*>(&c)) {
+    kind = Drawn::Grid;
+  } else if (dynamic_cast<const PaintLayer*>(&c)) {
+    kind = Drawn::Paint;
+  }
+  kinds_.emplace(type, kind);
+  return kind;
 }
 
 void SceneDrawer::BeginItem(int layer, int order, int texture) {
@@ -506,63 +668,81 @@ void SceneDrawer::ShapeInto(const SpriteRenderer& s, const Affine& px, Vec2 half
     case SpriteShape::Circle: Quad(corners, atlas_.Pick(ShapeAtlas::kDisc, 2.0f * std::max(h.x, h.y) * pixelScale), color); break;
     case SpriteShape::Triangle: Quad(corners, atlas_.Pick(ShapeAtlas::kTriangle, 2.0f * std::max(h.x, h.y) * pixelScale), color); break;
     case SpriteShape::RoundedBox: NineSlice(px, h, s.cornerUnits + grow, color); break;
-    case SpriteShape::Capsule: NineSlice(px, h, std::min(h.x, h.y), color); break;
-    case SpriteShape::Polygon: {
-      if (s.points.size() < 3) break;
-      Vec2 centre;
-      for (Vec2 p : s.points) centre += p;
-      centre = centre / static_cast<float>(s.points.size());
-      const Vec2 uv;
-      UseTexture(kNoTexture);
-      const int base = static_cast<int>(list_->vertices.size());
-      const uint8_t r = Channel(color.r), g = Channel(color.g), b_ = Channel(color.b), a_ = Channel(color.a);
-      for (Vec2 p : s.points) {
-        const Vec2 d = p - centre;
-        const float len = d.Length();
-        const Vec2 grown = len > 1e-6f ? p + d * (grow / len) : p;
-        list_->vertices.push_back({px.Apply(grown), r, g, b_, a_, uv});
-      }
-      // A convex shape is a fan; any other simple one (a room of an arena,
-      // a paint splat) is cut into triangles.
-      const int n = static_cast<int>(s.points.size());
-      const std::vector<std::array<int, 3>> triangles =
-          IsConvex(s.points) ? std::vector<std::array<int, 3>>{} : TriangulatePolygon(s.points);
-      if (triangles.empty()) {
-        for (int i = 1; i + 1 < n; ++i) {
-          list_->indices.push_back(base);
-          list_->indices.push_back(base + i);
-          list_->indices.push_back(base + i + 1);
-        }
+    case SpriteShape::Capsule: {
+      // Turned and small (the character's bat): one quad of the capsule
+      // picture, where a nine-slice would be a dozen turned pieces, each of
+      // them slow for a software renderer. Only near the picture's own
+      // shape (its outline included), so the round ends stay round.
+      const bool turned = px.b != 0.0f || px.c != 0.0f;
+      const float lengthPixels = 2.0f * h.x * pixelScale;
+      const float aspect = h.y > 0.0f ? h.x / h.y : 0.0f;
+      if (turned && aspect >= kMinCapsulePictureAspect && aspect <= kMaxCapsulePictureAspect &&
+          lengthPixels <= kMaxCapsulePicturePixels) {
+        Quad(corners, atlas_.Pick(ShapeAtlas::kCapsule, lengthPixels), color);
       } else {
-        for (const auto& t : triangles) {
-          for (int k : t) list_->indices.push_back(base + k);
-        }
+        NineSlice(px, h, std::min(h.x, h.y), color);
       }
-      // Renderers do not smooth the edges of triangles: a strip one pixel
-      // wide along each edge fades from the shape's colour to nothing.
-      float area = 0.0f;
-      for (int i = 0; i < n; ++i) area += Cross(s.points[static_cast<size_t>(i)], s.points[static_cast<size_t>((i + 1) % n)]);
-      // The winding on the screen: the shape's, turned over by the view's
-      // y flip and any mirroring of the entity.
-      const float det = px.a * px.d - px.b * px.c;
-      const bool counterClockwiseOnScreen = (area >= 0.0f) == (det >= 0.0f);
-      for (int i = 0; i < n; ++i) {
-        const Vec2 a = list_->vertices[static_cast<size_t>(base + i)].position;
-        const Vec2 b = list_->vertices[static_cast<size_t>(base + (i + 1) % n)].position;
-        const Vec2 d = (b - a).Normalized();
-        const Vec2 normal = counterClockwiseOnScreen ? Vec2{d.y, -d.x} : Vec2{-d.y, d.x};
-        const int e = static_cast<int>(list_->vertices.size());
-        list_->vertices.push_back({a, r, g, b_, a_, uv});
-        list_->vertices.push_back({b, r, g, b_, a_, uv});
-        list_->vertices.push_back({b + normal, r, g, b_, 0, uv});
-        list_->vertices.push_back({a + normal, r, g, b_, 0, uv});
-        const int idx[6] = {0, 1, 2, 0, 2, 3};
-        for (int k : idx) list_->indices.push_back(e + k);
-      }
-      UseTexture(kAtlasTexture);
       break;
     }
+    case SpriteShape::Polygon:
+      PolygonInto(s.points, px, grow, color);
+      break;
   }
+}
+
+void SceneDrawer::PolygonInto(std::span<const Vec2> points, const Affine& px, float grow, Color color) {
+  if (points.size() < 3) return;
+  Vec2 centre;
+  for (Vec2 p : points) centre += p;
+  centre = centre / static_cast<float>(points.size());
+  const Vec2 uv;
+  UseTexture(kNoTexture);
+  const int base = static_cast<int>(list_->vertices.size());
+  const uint8_t r = Channel(color.r), g = Channel(color.g), b_ = Channel(color.b), a_ = Channel(color.a);
+  for (Vec2 p : points) {
+    const Vec2 d = p - centre;
+    const float len = d.Length();
+    const Vec2 grown = len > 1e-6f ? p + d * (grow / len) : p;
+    list_->vertices.push_back({px.Apply(grown), r, g, b_, a_, uv});
+  }
+  // A convex shape is a fan; any other simple one (a room of an arena,
+  // a paint splat) is cut into triangles.
+  const int n = static_cast<int>(points.size());
+  const std::vector<std::array<int, 3>> triangles =
+      IsConvex(points) ? std::vector<std::array<int, 3>>{} : TriangulatePolygon(points);
+  if (triangles.empty()) {
+    for (int i = 1; i + 1 < n; ++i) {
+      list_->indices.push_back(base);
+      list_->indices.push_back(base + i);
+      list_->indices.push_back(base + i + 1);
+    }
+  } else {
+    for (const auto& t : triangles) {
+      for (int k : t) list_->indices.push_back(base + k);
+    }
+  }
+  // Renderers do not smooth the edges of triangles: a strip one pixel
+  // wide along each edge fades from the shape's colour to nothing.
+  float area = 0.0f;
+  for (int i = 0; i < n; ++i) area += Cross(points[static_cast<size_t>(i)], points[static_cast<size_t>((i + 1) % n)]);
+  // The winding on the screen: the shape's, turned over by the view's
+  // y flip and any mirroring of the entity.
+  const float det = px.a * px.d - px.b * px.c;
+  const bool counterClockwiseOnScreen = (area >= 0.0f) == (det >= 0.0f);
+  for (int i = 0; i < n; ++i) {
+    const Vec2 a = list_->vertices[static_cast<size_t>(base + i)].position;
+    const Vec2 b = list_->vertices[static_cast<size_t>(base + (i + 1) % n)].position;
+    const Vec2 d = (b - a).Normalized();
+    const Vec2 normal = counterClockwiseOnScreen ? Vec2{d.y, -d.x} : Vec2{-d.y, d.x};
+    const int e = static_cast<int>(list_->vertices.size());
+    list_->vertices.push_back({a, r, g, b_, a_, uv});
+    list_->vertices.push_back({b, r, g, b_, a_, uv});
+    list_->vertices.push_back({b + normal, r, g, b_, 0, uv});
+    list_->vertices.push_back({a + normal, r, g, b_, 0, uv});
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    for (int k : idx) list_->indices.push_back(e + k);
+  }
+  UseTexture(kAtlasTexture);
 }
 
 void SceneDrawer::DrawSprite(const SpriteRenderer& s, const Visit& v, Entity& e) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <typeindex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -17,8 +19,10 @@ namespace engine {
 
 class Entity;
 class ColorPickerArea;
+class Component;
 class Image;
 class ModuleGrid;
+class PaintLayer;
 class ParticleSystem;
 class Runtime;
 class SpriteRenderer;
@@ -26,17 +30,28 @@ class TextLabel;
 class Toggle;
 
 // Turns the running scene into triangles, the same for every backend: the
-// static sprites of the level into a background layer (drawn once, added to
-// as stains appear), then the world (sprites, particles, world text) and the
-// overlay (images, screen text, the look of pressed and focused controls),
-// each sorted by drawing order. It also plays what only the picture needs:
-// the animators' tracks, the particles and the camera's shake.
+// static sprites of the level into a background layer (drawn once), with
+// the paint of the parts that stay put over them (each mark added once, as
+// it lands), then the world (sprites, particles, world text, the pictures
+// of the paint on moving parts) and the overlay (images, screen text, the
+// look of pressed and focused controls), each sorted by drawing order. It
+// also plays what only the picture needs: the animators' tracks, the
+// particles and the camera's shake.
 class SceneDrawer {
  public:
   explicit SceneDrawer(const ShapeAtlas& atlas);
   ~SceneDrawer();
 
   enum class BackgroundUpdate { Keep, Append, Rebuild };
+  // The picture of a paint layer that moves: a texture of its own, drawn
+  // into before the frame and shown in the scene as one quad.
+  struct LayerPicture {
+    int texture = kFirstLayerTexture;
+    int widthPixels = 0;
+    int heightPixels = 0;
+    bool clear = false;  // a new picture (or a new size): start from nothing
+    DrawList list;       // what to draw into it, in its own pixels
+  };
   struct Frame {
     Color clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     // What to do to the background layer before it is copied to the window,
@@ -45,6 +60,10 @@ class SceneDrawer {
     BackgroundUpdate backgroundUpdate = BackgroundUpdate::Keep;
     DrawList background;
     Vec2 backgroundOffsetPixels;  // the shake
+    // Paint pictures to draw into before the scene, and the textures of
+    // layers that are gone.
+    std::vector<LayerPicture> layerPictures;
+    std::vector<int> releasedLayerTextures;
     DrawList scene;
     WorldView world;
   };
@@ -56,6 +75,9 @@ class SceneDrawer {
   void InvalidateBackground() { backgroundKeys_.clear(); }
 
   size_t LiveParticleCount() const;
+  // Paint layers the drawer keeps pictures of; those that move have their own.
+  size_t PaintLayerCount() const { return paint_.size(); }
+  size_t MovingPaintLayerCount() const;
 
  private:
   struct Affine {
@@ -83,6 +105,27 @@ class SceneDrawer {
     int frame = -1;
   };
   struct Particles;
+  // What the drawer knows of a paint layer.
+  struct Paint {
+    Ref<PaintLayer> layer;
+    bool seen = false;
+    Affine lastWorld;    // its entity to world units, when last seen
+    bool moving = false;  // once seen moving, it has a picture of its own for good
+    size_t baked = 0;    // marks already in the picture that shows them
+    // A moving layer's picture.
+    int texture = 0;     // 0 until it has one
+    Vec2 boundsMin;      // the part of the layer's space it covers, units
+    Vec2 boundsMax;
+    float pixelsPerUnit = 0.0f;
+    float viewPixelsPerUnit = 0.0f;  // the view it was made for
+    int widthPixels = 0;
+    int heightPixels = 0;
+  };
+  struct SeenPaint {
+    PaintLayer* layer = nullptr;  // valid during Build
+    const Entity* entity = nullptr;
+    Affine world;
+  };
   // What each static sprite of the frame looks like, drawn only when the
   // background layer needs it.
   struct PendingSprite {
@@ -96,6 +139,13 @@ class SceneDrawer {
   void VisitEntity(Entity& e, const Visit& parent);
   void EvaluateTracks(Entity& e);
   void DrawSprite(const SpriteRenderer& s, const Visit& v, Entity& e);
+  // Decides which paint layers move; true when marks baked into the
+  // background belong to a layer found moving, so the layer must be drawn
+  // anew without them.
+  bool SortOutPaint(Frame& frame);
+  void BakeStaticPaint(bool everything, Frame& frame);
+  void DrawMovingPaint(Frame& frame);
+  void MarksInto(const PaintLayer& layer, size_t from, const Affine& toPixels, int itemLayer);
   bool IsMovingStatic(const Entity* e) const;
   void EmitSprite(const PendingSprite& sprite);
   void DrawParticles(ParticleSystem& p, const Visit& v);
@@ -127,6 +177,9 @@ class SceneDrawer {
   // The rim of `width` round a rounded box of half size `halfSize`.
   void NineSliceBorder(const Affine& toPixels, Vec2 halfSize, float corner, float width, Color color);
   void ShapeInto(const SpriteRenderer& s, const Affine& toPixels, Vec2 halfSize, float grow, Color color, int frame);
+  // A filled outline with edges that fade out over a pixel; any simple
+  // polygon, either winding.
+  void PolygonInto(std::span<const Vec2> points, const Affine& toPixels, float grow, Color color);
   void Sort(DrawList& list, std::vector<Item>& items);
   Vec2 AtlasUv(float x, float y) const;
 
@@ -156,7 +209,15 @@ class SceneDrawer {
   std::vector<Ref<Entity>> movingStatics_;            // static sprites seen to change
   float backgroundPixelsPerUnit_ = 0.0f;
   Vec2 backgroundOrigin_;
+  std::unordered_map<const PaintLayer*, Paint> paint_;
+  std::vector<SeenPaint> framePaint_;
+  int nextLayerTexture_ = kFirstLayerTexture;
   std::unordered_map<const Entity*, VisualOffset> offsets_;
+  // What each class of component is to the drawing, found out once per class:
+  // thousands of components are looked at every frame.
+  enum class Drawn : uint8_t { Nothing, Sprite, Particles, Text, Image, Grid, Paint };
+  Drawn KindOf(const Component& c);
+  std::unordered_map<std::type_index, Drawn> kinds_;
   std::unordered_map<const ParticleSystem*, std::unique_ptr<Particles>> particles_;
   float dtSeconds_ = 0.0f;
   uint64_t rng_ = 0x2545F4914F6CDD1Dull;  // the picture's own; never the game's

@@ -52,6 +52,16 @@ float Spark(float x, float y, float, float*) {
   return Clamp01(arms * 2.0f + core);
 }
 
+// The capsule: x and y span its length and height, three to one; `px` is
+// its length in pixels.
+float Capsule(float x, float y, float px, float*) {
+  const float halfLength = px / 2;
+  const float radius = halfLength / ShapeAtlas::kCapsuleAspect;
+  const float along = std::max(std::fabs(x) * halfLength - (halfLength - radius), 0.0f);
+  const float across = y * radius;
+  return EdgeCoverage(std::sqrt(along * along + across * across) - radius);
+}
+
 // The eye: a white ball with a dark pupil towards the front (+x), where the
 // character runs.
 float EyeOpen(float x, float y, float px, float* shade) {
@@ -124,6 +134,7 @@ ShapeAtlas::ShapeAtlas() : pixels_(static_cast<size_t>(width_) * height_ * 4, 0)
   Add(kEyeOpen, EyeOpen, 96);
   Add(kEyeClosed, EyeClosed, 96);
   Add(kEyeCaught, EyeCaught, 96);
+  Add(kCapsule, Capsule, 96, kCapsuleAspect);
   Add(kBat, Bat, 256);
 }
 
@@ -162,11 +173,11 @@ void ShapeAtlas::Paint(const AtlasRegion& r, Coverage coverage) {
   }
 }
 
-void ShapeAtlas::Add(const std::string& name, Coverage coverage, int maxPixels) {
+void ShapeAtlas::Add(const std::string& name, Coverage coverage, int maxPixels, float aspect) {
   std::vector<AtlasRegion>& levels = entries_[name];
   for (int size : kSizes) {
     if (size > maxPixels) break;
-    AtlasRegion r = Allocate(size, size);
+    AtlasRegion r = Allocate(size, std::max(1, static_cast<int>(std::lround(static_cast<float>(size) / aspect))));
     Paint(r, coverage);
     levels.push_back(r);
   }

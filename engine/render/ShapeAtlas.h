@@ -50,11 +50,15 @@ class ShapeAtlas {
   static constexpr const char* kEyeOpen = "eye_open";
   static constexpr const char* kEyeClosed = "eye_closed";
   static constexpr const char* kEyeCaught = "eye_caught";
+  // A lying capsule three times as long as it is high (the copies are that
+  // shape: `Pick` then takes the length in pixels).
+  static constexpr const char* kCapsule = "capsule";
+  static constexpr float kCapsuleAspect = 3.0f;
   static constexpr const char* kBat = "bat";
 
  private:
   using Coverage = float (*)(float x, float y, float pixels, float* shade);
-  void Add(const std::string& name, Coverage coverage, int maxPixels);
+  void Add(const std::string& name, Coverage coverage, int maxPixels, float aspect = 1.0f);
   AtlasRegion Allocate(int w, int h);
   void Paint(const AtlasRegion& r, Coverage coverage);
 

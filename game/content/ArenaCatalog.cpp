@@ -139,14 +139,7 @@ const ArenaData* ArenaCatalog::Refresh(std::string_view name, std::vector<std::s
 
 std::vector<fs::path> ArenaFolderCandidates() {
   std::vector<fs::path> out;
-  const fs::path programFolder = engine::ExecutableDirectory();
-  if (!programFolder.empty()) {
-    out.push_back(programFolder / "assets" / "arenas");
-    out.push_back(programFolder.parent_path() / "share" / "gravitag" / "assets" / "arenas");
-  }
-#ifdef GRAVITAG_SOURCE_DIR
-  out.push_back(fs::path(GRAVITAG_SOURCE_DIR) / "assets" / "arenas");
-#endif
+  for (const fs::path& assets : engine::AssetDirectoryCandidates()) out.push_back(assets / "arenas");
   return out;
 }
 

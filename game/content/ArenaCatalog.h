@@ -51,9 +51,8 @@ class ArenaCatalog {
   std::vector<Entry> entries_;
 };
 
-// Where arena files are looked for, in order: "assets/arenas" next to the
-// program, the installed "share/gravitag/assets/arenas" beside its "bin"
-// folder, then the source tree the program was built from.
+// Where arena files are looked for, in order: the "arenas" folder of each of
+// the game's asset folders (engine::AssetDirectoryCandidates).
 std::vector<std::filesystem::path> ArenaFolderCandidates();
 // The first candidate that exists.
 std::optional<std::filesystem::path> FindArenaFolder();

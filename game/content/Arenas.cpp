@@ -8,6 +8,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/behaviours/WaitAndDestroy.h"
 #include "game/content/ArenaCatalog.h"
+#include "game/content/Audio.h"
 #include "game/content/Content.h"
 #include "game/content/Layers.h"
 #include "game/match/ArenaInfo.h"
@@ -42,6 +43,18 @@ PickupLook LookOf(SpeedBonus::BonusType kind) {
       break;
   }
   return {engine::SpriteShape::Polygon, {1.0f, 0.86f, 0.3f, 1.0f}};
+}
+
+const char* PickupSound(SpeedBonus::BonusType kind) {
+  switch (kind) {
+    case SpeedBonus::BonusType::Shield:
+      return kShieldPickupSound;
+    case SpeedBonus::BonusType::Life:
+      return kLifePickupSound;
+    case SpeedBonus::BonusType::Speed:
+      break;
+  }
+  return kSpeedPickupSound;
 }
 
 engine::Entity& Part(engine::Runtime& rt, engine::Entity& root, const std::string& name, const char* fallbackName,
@@ -219,6 +232,7 @@ engine::Entity& BuildArena(engine::Runtime& runtime, const ArenaData& arena) {
     bonus.timeToReadyUp = pickup.timeToReadyUp;
     if (runtime.HasTemplate(kBonusCollectTemplate)) bonus.collectBonusParticles = kBonusCollectTemplate;
     if (runtime.HasTemplate(kBonusReadyTemplate)) bonus.bonusReadyParticles = kBonusReadyTemplate;
+    bonus.collectSoundTemplate = SoundTemplate(runtime, PickupSound(pickup.kind));
     remember(e, pickup.name, pickup.parent, pickup.components);
   }
   std::vector<std::pair<Portal*, const ArenaPortal*>> portals;
@@ -233,7 +247,9 @@ engine::Entity& BuildArena(engine::Runtime& runtime, const ArenaData& arena) {
     sprite.color = portal.color;
     sprite.sortingOrder = kPortalOrder;
     sprite.size = {2.0f * portal.radius, 2.0f * portal.radius};
-    portals.emplace_back(&e.AddComponent<Portal>(), &portal);
+    auto& sender = e.AddComponent<Portal>();
+    sender.teleportSoundTemplate = SoundTemplate(runtime, kPortalSound);
+    portals.emplace_back(&sender, &portal);
     remember(e, portal.name, portal.parent, portal.components);
   }
   // Riders keep their file values as values in their parent's space.

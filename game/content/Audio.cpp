@@ -61,7 +61,7 @@ const std::vector<EffectSound>& Effects() {
       {kSpeedPickupSound, {"pickup-speed"}, 0.45f, 0.98f, 1.02f, 128, false, false},
       {kShieldPickupSound, {"pickup-shield"}, 0.45f, 0.98f, 1.02f, 128, false, false},
       {kLifePickupSound, {"pickup-life"}, 0.45f, 1.0f, 1.0f, 128, false, false},
-      {kPortalSound, {"portal"}, 0.4f, 0.92f, 1.08f, 128, false, false},
+      {kPortalSound, {"portal"}, 0.22f, 0.92f, 1.08f, 128, false, false},
       {kTickSound, {"tick"}, 0.65f, 1.0f, 1.0f, kCueSoundPriority, false, false},
       {kLastTickSound, {"tick-last"}, 0.75f, 1.0f, 1.0f, kCueSoundPriority, false, false},
       {kReadySound, {"ready"}, 0.45f, 1.0f, 1.0f, kCueSoundPriority, false, false},
@@ -71,7 +71,10 @@ const std::vector<EffectSound>& Effects() {
 }
 
 std::filesystem::path SoundFile(const char* folder, const char* name) {
-  return engine::AssetDirectory() / "audio" / folder / (std::string(name) + ".ogg");
+  // The first asset folder with sounds; a clip missing there is named in
+  // its error line.
+  const std::filesystem::path audio = engine::FindAsset("audio").value_or(engine::AssetDirectory() / "audio");
+  return audio / folder / (std::string(name) + ".ogg");
 }
 
 std::vector<engine::ClipPtr> Tracks(engine::Runtime& rt, std::initializer_list<const char*> names) {

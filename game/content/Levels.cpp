@@ -69,17 +69,21 @@ constexpr float kSlotFromEdgePoints = 66.0f;
 const Vec2 kSeatButtonSize{330.0f, 112.0f};
 // Room the arena leaves for the overlay, in points: the seat rows and the
 // clock above and below, the pause button and the kill feed at the sides.
-constexpr ArenaMargins kLevelMargins{212.0f, 138.0f, 150.0f, 220.0f};
+constexpr ArenaMargins kLevelMargins{198.0f, 130.0f, 150.0f, 220.0f};
 // Text sizes in points; 3 % of the reference height is 32.4 points.
 constexpr float kSeatLabelPoints = 46.0f;
 constexpr float kKeyLabelPoints = 36.0f;
 constexpr float kScorePoints = 46.0f;
 const Vec2 kScoreOffset{62.0f, 0.0f};
 constexpr float kClockPoints = 60.0f;
+constexpr float kClockFromTopPoints = 162.0f;  // just under the top row of seats
 constexpr float kLastSecondsPoints = 150.0f;
 const engine::Color kPlateColor{0.09f, 0.10f, 0.15f, 0.88f};
 const engine::Color kBackgroundColor{0.075f, 0.08f, 0.125f, 1.0f};
-constexpr float kCameraPaddingUnits = 0.25f;
+// The camera holds the rooms, where the characters run, and this much of
+// the wall round them; the rest of the wall may lie under the seat rows, so
+// the play fills more of the window.
+constexpr float kCameraWallUnits = 0.4f;
 // The arena's walls lie under everything else in the world.
 constexpr int kWallOrder = -200;
 
@@ -299,7 +303,7 @@ DeathManager& BuildMatchController(engine::Runtime& rt) {
 
 void BuildClockAndCounters(engine::Runtime& rt) {
   engine::Entity& clock = Node(rt, "MatchClock");
-  Label(clock, {kScreenWidth / 2, kScreenHeight - 170.0f}, engine::anchors::kTop, kClockPoints, "");
+  Label(clock, {kScreenWidth / 2, kScreenHeight - kClockFromTopPoints}, engine::anchors::kTop, kClockPoints, "");
   clock.AddComponent<MatchClockText>();
 
   // The frame-time counter, shown and hidden with F3.
@@ -352,8 +356,23 @@ void DressArena(engine::Runtime& rt, const ArenaMargins& margins) {
   engine::Entity* cameraEntity = rt.FindByName(kCameraName);
   if (!cameraEntity) cameraEntity = &Node(rt, kCameraName);
   auto& camera = cameraEntity->AddComponent<engine::Camera>();
-  camera.boundsMin = lo - Vec2{kCameraPaddingUnits, kCameraPaddingUnits};
-  camera.boundsMax = hi + Vec2{kCameraPaddingUnits, kCameraPaddingUnits};
+  Vec2 roomsMin = hi;
+  Vec2 roomsMax = lo;
+  if (info) {
+    for (const std::vector<Vec2>& outline : info->rooms) {
+      for (const Vec2& p : outline) {
+        roomsMin = {std::min(roomsMin.x, p.x), std::min(roomsMin.y, p.y)};
+        roomsMax = {std::max(roomsMax.x, p.x), std::max(roomsMax.y, p.y)};
+      }
+    }
+  }
+  if (roomsMin.x >= roomsMax.x || roomsMin.y >= roomsMax.y) {
+    roomsMin = lo;  // no rooms: the whole arena
+    roomsMax = hi;
+  }
+  const Vec2 wall{kCameraWallUnits, kCameraWallUnits};
+  camera.boundsMin = {std::max(lo.x, roomsMin.x - wall.x), std::max(lo.y, roomsMin.y - wall.y)};
+  camera.boundsMax = {std::min(hi.x, roomsMax.x + wall.x), std::min(hi.y, roomsMax.y + wall.y)};
   camera.backgroundColor = background;
   camera.marginTopPoints = margins.topPoints;
   camera.marginBottomPoints = margins.bottomPoints;

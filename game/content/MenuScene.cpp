@@ -169,6 +169,9 @@ void BuildBots(engine::Runtime& rt, engine::Entity& setup) {
   engine::Slider& slider = WholeSlider(rt, "BotCountSlider", setup, layout::kBotCountSlider, kFewestSeatsWithBots, kMaxSeats);
   bots.mySlider = slider;
   bots.infoTextLabel = Label(Node(rt, "BotCountText", &slider.entity()), layout::kBotCountText, anchors::kCenter, 36.0f, "", kSetupOrder + 1);
+  // The longest line of the setup keeps its own size: raised to the floor of
+  // text read during play, it would run into the Lives switch on a 4:3 window.
+  bots.infoTextLabel->minHeightFraction = 0.0f;
   Label(Node(rt, "SeatCheckHint", &setup), layout::kSeatCheckHint, anchors::kCenter, kSmallPoints, "Press your button to check it",
         kSetupOrder + 1)
       .color = kHeaderColor;

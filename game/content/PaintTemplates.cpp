@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "engine/Runtime.h"
 #include "engine/physics/Collider.h"
@@ -22,26 +24,45 @@ namespace {
 constexpr float kBubbleRadiusUnits = 0.2f;
 constexpr float kBubbleSpriteUnits = 0.24f;
 constexpr float kBubbleDensity = 0.95f;
-constexpr float kStainSizeUnits = 0.75f;
-constexpr int kStainCorners = 9;
+constexpr float kStainSizeUnits = 0.8f;
+constexpr int kStainCorners = 14;
 // Stains lie on the solids (0) and under pickups, portals and characters.
 constexpr int kBubbleOrder = 8;
+
+// A splat: a blob with a wobbly rim and two drips sticking out, different
+// for every stain. Its shape comes from a generator of its own, so the
+// game's random numbers stay untouched and a seeded match plays the same.
+std::vector<engine::Vec2> SplatOutline(uint32_t seed) {
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  constexpr float kTurn = 6.2831853f;
+  const float wobble3 = next() * kTurn;
+  const float wobble5 = next() * kTurn;
+  const int drip1 = static_cast<int>(next() * kStainCorners);
+  const int drip2 = (drip1 + 4 + static_cast<int>(next() * 6.0f)) % kStainCorners;
+  std::vector<engine::Vec2> out;
+  for (int i = 0; i < kStainCorners; ++i) {
+    const float angle = kTurn * static_cast<float>(i) / kStainCorners;
+    float reach = 0.36f * (1.0f + 0.16f * std::sin(3.0f * angle + wobble3) + 0.08f * std::sin(5.0f * angle + wobble5));
+    if (i == drip1 || i == drip2) reach *= 1.4f;
+    out.push_back({reach * kStainSizeUnits * std::cos(angle), reach * kStainSizeUnits * std::sin(angle)});
+  }
+  return out;
+}
 
 engine::Entity& BuildStain(engine::Runtime& rt) {
   engine::Entity& root = rt.CreateEntity(kStainTemplate);
   auto& sprite = root.AddComponent<engine::SpriteRenderer>();
-  // A splat: a round blob with a few corners pushed out.
   sprite.shape = engine::SpriteShape::Polygon;
   sprite.size = {kStainSizeUnits, kStainSizeUnits};
-  // Once landed a stain stays: drawn into the level's background, so a long
-  // match full of paint costs no more a frame than a clean one (a stain on a
-  // moving part is found out by the renderer and drawn with the moving ones).
+  // A stain that lands on the arena becomes paint of the part it hit (see
+  // ArenaPaint); one that lands elsewhere stays, drawn into the background.
   sprite.isStatic = true;
-  for (int i = 0; i < kStainCorners; ++i) {
-    const float angle = 2.0f * 3.14159265f * static_cast<float>(i) / kStainCorners;
-    const float reach = (i % 3 == 0 ? 0.5f : 0.36f) * kStainSizeUnits;
-    sprite.points.push_back({reach * std::cos(angle), reach * std::sin(angle)});
-  }
+  // Counts the stains of the program, for their shapes only.
+  static uint32_t stainsMade = 0;
+  sprite.points = SplatOutline(0x9E3779B9u * ++stainsMade);
   // Turned first, so the stain is recorded with its final pose.
   root.AddComponent<RandomStartRotation>();
   root.AddComponent<StainLayer>();

@@ -133,7 +133,9 @@ engine::remote::ServedFiles PhonePageFiles(engine::Log& log) {
       {"pad.js", "text/javascript; charset=utf-8"},
       {"icon.svg", "image/svg+xml"},
   };
-  return engine::remote::ServedFiles::Load(engine::AssetDirectory() / "phone", kPageFiles, log);
+  // A folder that is missing everywhere is named in the error lines.
+  const std::filesystem::path folder = engine::FindAsset("phone").value_or(engine::AssetDirectory() / "phone");
+  return engine::remote::ServedFiles::Load(folder, kPageFiles, log);
 }
 
 }  // namespace game::content

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <span>
 #include <vector>
 
 #include "engine/Component.h"
@@ -15,11 +13,9 @@ class SpriteRenderer;
 
 namespace game {
 
-// One paint stain as a renderer bakes it into its paint texture. Positions
-// are in the space of the surface the stain sticks to, so a stain on a
-// moving part is baked into that part's paint and moves with it.
+// One paint stain that landed on the arena. Positions are in the space of
+// the surface the stain sticks to, so a stain on a moving part moves with it.
 struct PaintStain {
-  engine::Ref<engine::Entity> stain;     // the stain entity; may be gone
   engine::Ref<engine::Entity> surface;   // the solid part it landed on; may be gone
   engine::Vec2 localPosition;            // in the surface's space (Transform::TransformPoint gives the world point)
   float localRotationDegrees = 0.0f;     // relative to the surface
@@ -28,29 +24,25 @@ struct PaintStain {
   int drawingOrder = 0;                  // higher lies above
 };
 
-// On an arena's root: every stain that landed on the arena, in the order
-// they landed (which is also their drawing order), and a cursor of how many
-// a renderer has already baked. A renderer bakes Unbaked() into the paint of
-// each stain's surface, then calls MarkBaked, so each stain is drawn into
-// the texture once and never again as a sprite.
+// On an arena's root: turns each stain that lands on a part of the arena
+// into paint of that part (its engine::PaintLayer, made when the first stain
+// lands), which the renderer bakes once into a picture, and frees the stain's
+// entity, so a match full of paint costs no more a frame than a clean one.
+// The newest stains stay listed, in the order they landed (also their
+// drawing order).
 class ArenaPaint : public engine::Component {
  public:
-  // An arena keeps at most this many stains, or a long stay in one arena (an
-  // online room) would gather them without end; the oldest go first, entity
-  // and all. A baked one lives on in the paint texture; an unbaked one (where
-  // no renderer bakes, as headless) is simply gone.
+  // The list keeps at most this many stains, or a long stay in one arena (an
+  // online room) would gather them without end; the oldest leave the list
+  // first. Their paint stays on the parts.
   static constexpr size_t kMaxStains = 512;
 
   std::vector<PaintStain> stains;
-  size_t bakedCount = 0;
 
-  // Records a stain whose entity sits (directly) on a part of this arena.
+  // A stain whose entity sits (directly) on a part of this arena, with its
+  // sprite on its own entity: recorded, painted onto the part, and its
+  // entity destroyed.
   void AddStain(engine::Entity& stainEntity, const engine::SpriteRenderer& sprite);
-  // Stains not baked yet, oldest first; valid until the next AddStain.
-  std::span<const PaintStain> Unbaked() const;
-  // The first `count` stains are in the paint now: the cursor moves there and
-  // their sprites are switched off. A smaller count than before is ignored.
-  void MarkBaked(size_t count);
 };
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #include "game/match/Portal.h"
 
-#include "engine/Entity.h"
+#include "engine/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "game/match/PlayerMovement.h"
 
@@ -10,7 +10,9 @@ void Portal::OnTriggerEnter(engine::Collider& other) {
   if (other.entity().tag != "Player") return;
   engine::Entity* exit = otherPortal.get();
   PlayerMovement* character = other.entity().GetComponent<PlayerMovement>();
-  if (exit && character) character->TeleportPlayer(*exit);
+  if (!exit || !character || !character->canBeTeleported) return;
+  character->TeleportPlayer(*exit);
+  if (!teleportSoundTemplate.empty()) runtime().Instantiate(teleportSoundTemplate, exit->transform().Position(), 0.0f);
 }
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/Component.h"
 #include "engine/Ref.h"
 
@@ -14,6 +16,7 @@ namespace game {
 class Portal : public engine::Component {
  public:
   engine::Ref<engine::Entity> otherPortal;  // set in the scene; may go away, then the portal does nothing
+  std::string teleportSoundTemplate;        // played where a sent character comes out; empty: silent
 
   void OnTriggerEnter(engine::Collider& other) override;
 };

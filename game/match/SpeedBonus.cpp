@@ -54,6 +54,7 @@ void SpeedBonus::OnTriggerEnter(engine::Collider& other) {
       break;
   }
   if (!collectBonusParticles.empty()) runtime().Instantiate(collectBonusParticles, transform().Position(), 0.0f);
+  if (!collectSoundTemplate.empty()) runtime().Instantiate(collectSoundTemplate, transform().Position(), 0.0f);
   bonusReadyT = 0.0f;
 }
 

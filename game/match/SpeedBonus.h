@@ -24,6 +24,7 @@ class SpeedBonus : public engine::Component {
   float timeToReadyUp = 3.0f;          // seconds from 0 to 1
   std::string collectBonusParticles;   // template names; empty when unset
   std::string bonusReadyParticles;
+  std::string collectSoundTemplate;    // played where the pickup was taken; empty: silent
   BonusType myBonusType = BonusType::Speed;
   bool isOptionalSpeedBonus = false;   // hidden when the settings turn all crystals off
 

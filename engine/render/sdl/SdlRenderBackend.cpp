@@ -54,6 +54,7 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, std::filesystem::path
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
+  for (const auto& [id, texture] : layerTextures_) SDL_DestroyTexture(texture);
   if (backgroundTexture_) SDL_DestroyTexture(backgroundTexture_);
   if (atlasTexture_) SDL_DestroyTexture(atlasTexture_);
 }
@@ -114,9 +115,50 @@ void SdlRenderBackend::Draw(const DrawList& list) {
       flush(batch.indexCount);
       continue;
     }
-    SDL_Texture* texture = batch.texture == kAtlasTexture ? atlasTexture_ : text_.TextureOf(batch.texture);
+    SDL_Texture* texture = nullptr;
+    if (batch.texture == kAtlasTexture) {
+      texture = atlasTexture_;
+    } else if (IsLayerTexture(batch.texture)) {
+      auto it = layerTextures_.find(batch.texture);
+      texture = it == layerTextures_.end() ? nullptr : it->second;
+    } else {
+      texture = text_.TextureOf(batch.texture);
+    }
     if (!texture) continue;
     SDL_RenderGeometry(renderer_, texture, vertices, count, indices, batch.indexCount);
+  }
+}
+
+void SdlRenderBackend::DrawLayerPictures() {
+  for (int id : frame_.releasedLayerTextures) {
+    if (auto it = layerTextures_.find(id); it != layerTextures_.end()) {
+      SDL_DestroyTexture(it->second);
+      layerTextures_.erase(it);
+    }
+  }
+  for (const SceneDrawer::LayerPicture& picture : frame_.layerPictures) {
+    SDL_Texture*& texture = layerTextures_[picture.texture];
+    int w = 0, h = 0;
+    if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    const bool remake = !texture || w != picture.widthPixels || h != picture.heightPixels;
+    if (remake) {
+      if (texture) SDL_DestroyTexture(texture);
+      texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, picture.widthPixels, picture.heightPixels);
+      if (!texture) {
+        layerTextures_.erase(picture.texture);
+        continue;
+      }
+      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    }
+    SDL_SetRenderTarget(renderer_, texture);
+    if (remake || picture.clear) {
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+      SDL_RenderClear(renderer_);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
+    Draw(picture.list);
+    SDL_SetRenderTarget(renderer_, nullptr);
   }
 }
 
@@ -130,7 +172,15 @@ void SdlRenderBackend::Render(Runtime& runtime) {
   // A new window size needs a background texture of that size.
   if (!backgroundTexture_ || backgroundW_ != w || backgroundH_ != h) {
     if (backgroundTexture_) SDL_DestroyTexture(backgroundTexture_);
-    backgroundTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    // In the window's own pixel format: the copy to the window each frame
+    // is then a plain copy of memory, not a conversion of every pixel.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) {
+      const Uint32 windowFormat = SDL_GetWindowPixelFormat(window);
+      if (windowFormat != SDL_PIXELFORMAT_UNKNOWN && SDL_BYTESPERPIXEL(windowFormat) == 4) format = windowFormat;
+    }
+    backgroundTexture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!backgroundTexture_) backgroundTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     // Copied as it is: an opaque layer needs no blending, which on a
     // software renderer would cost as much as the rest of the frame.
     if (backgroundTexture_) SDL_SetTextureBlendMode(backgroundTexture_, SDL_BLENDMODE_NONE);
@@ -140,6 +190,7 @@ void SdlRenderBackend::Render(Runtime& runtime) {
   }
   drawer_.Build(runtime, screen, text_, frame_);
   lastBuildSeconds_ = Seconds(start, std::chrono::steady_clock::now());
+  DrawLayerPictures();
   const Color c = frame_.clearColor;
   if (backgroundTexture_) {
     if (frame_.backgroundUpdate != SceneDrawer::BackgroundUpdate::Keep) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "engine/Runtime.h"
 #include "engine/render/SceneDrawer.h"
@@ -15,8 +16,9 @@
 namespace engine::sdl {
 
 // Draws the runtime's scene with SDL's renderer: the atlas as one texture,
-// the level's static sprites in a background texture that is redrawn only
-// when they change, then the frame's batches with SDL_RenderGeometry.
+// the level's static sprites and their paint in a background texture that
+// is drawn into only when they change, the paint of moving parts in
+// textures of their own, then the frame's batches with SDL_RenderGeometry.
 class SdlRenderBackend : public RenderBackend {
  public:
   // The renderer must outlive the backend.
@@ -48,6 +50,7 @@ class SdlRenderBackend : public RenderBackend {
 
  private:
   void Draw(const DrawList& list);
+  void DrawLayerPictures();
   void SaveScreenshot(Runtime& runtime);
 
   SDL_Renderer* renderer_ = nullptr;  // not owned
@@ -56,6 +59,7 @@ class SdlRenderBackend : public RenderBackend {
   SDL_Texture* backgroundTexture_ = nullptr;  // owned
   int backgroundW_ = 0;
   int backgroundH_ = 0;
+  std::unordered_map<int, SDL_Texture*> layerTextures_;  // owned, by the drawer's texture number
   SdlText text_;
   SceneDrawer drawer_;
   SceneDrawer::Frame frame_;

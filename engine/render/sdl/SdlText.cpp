@@ -26,7 +26,7 @@ SdlText::SdlText(SDL_Renderer* renderer, std::filesystem::path fontFile, SDL_Sca
     std::fprintf(stderr, "error: the font %s cannot be read (%s); install fonts-dejavu-core\n", fontFile_.c_str(), TTF_GetError());
     return;
   }
-  fonts_[16] = probe;
+  fonts_[{16, 0}] = probe;
   fontLoaded_ = true;
 }
 
@@ -35,11 +35,14 @@ SdlText::~SdlText() {
   for (auto& [size, font] : fonts_) TTF_CloseFont(font);
 }
 
-TTF_Font* SdlText::Font(int pixelSize) {
-  auto it = fonts_.find(pixelSize);
+TTF_Font* SdlText::Font(int pixelSize, int outlinePixels) {
+  const std::pair<int, int> key{pixelSize, outlinePixels};
+  auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
   TTF_Font* font = TTF_OpenFont(fontFile_.c_str(), pixelSize);
-  if (font) fonts_[pixelSize] = font;
+  if (!font) return nullptr;
+  if (outlinePixels > 0) TTF_SetFontOutline(font, outlinePixels);
+  fonts_[key] = font;
   return font;
 }
 
@@ -59,16 +62,14 @@ SdlText::Texture SdlText::Get(const std::string& text, int pixelSize, int outlin
   TTF_Font* font = Font(pixelSize);
   if (!font) return {};
   const SDL_Color white{255, 255, 255, 255};
-  TTF_SetFontOutline(font, 0);
   SDL_Surface* fill = TTF_RenderUTF8_Blended(font, text.c_str(), white);
   if (!fill) return {};
   SDL_Surface* result = fill;
   if (outlinePixels > 0) {
     // The rim: the same string drawn fatter in black, the letters on top.
-    TTF_SetFontOutline(font, outlinePixels);
     const SDL_Color black{0, 0, 0, 255};
-    SDL_Surface* rim = TTF_RenderUTF8_Blended(font, text.c_str(), black);
-    TTF_SetFontOutline(font, 0);
+    TTF_Font* rimFont = Font(pixelSize, outlinePixels);
+    SDL_Surface* rim = rimFont ? TTF_RenderUTF8_Blended(rimFont, text.c_str(), black) : nullptr;
     if (rim) {
       SDL_SetSurfaceBlendMode(fill, SDL_BLENDMODE_BLEND);
       SDL_Rect at{outlinePixels, outlinePixels, fill->w, fill->h};

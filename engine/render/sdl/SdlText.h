@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/render/DrawList.h"
 
@@ -38,7 +39,9 @@ class SdlText : public TextSource {
   static std::filesystem::path DefaultFontFile();
 
  private:
-  TTF_Font* Font(int pixelSize);
+  // A font of that size drawn with that rim (0: none). Each rim has a font
+  // of its own: changing a font's rim throws away its cache of letters.
+  TTF_Font* Font(int pixelSize, int outlinePixels = 0);
   struct Entry {
     int id = -1;
     SDL_Texture* texture = nullptr;
@@ -51,7 +54,7 @@ class SdlText : public TextSource {
   SDL_ScaleMode scaleMode_ = SDL_ScaleModeLinear;
   std::filesystem::path fontFile_;
   bool fontLoaded_ = false;
-  std::map<int, TTF_Font*> fonts_;  // by pixel size; owned
+  std::map<std::pair<int, int>, TTF_Font*> fonts_;  // by pixel size and rim; owned
   std::unordered_map<std::string, Entry> cache_;
   std::unordered_map<int, SDL_Texture*> byId_;
   int nextId_ = 1;

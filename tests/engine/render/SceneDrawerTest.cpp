@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Runtime.h"
 #include "engine/animation/Animator.h"
 #include "engine/render/Camera.h"
+#include "engine/render/PaintLayer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
@@ -230,6 +233,49 @@ TEST(SceneDrawer, ATurnedCircleIsDrawnUprightUnlessItIsSquashed) {
   EXPECT_FALSE(upright());
 }
 
+TEST(SceneDrawer, ASmallTurnedCapsuleOfTheBatsShapeIsOneQuadOfTheCapsulePictureOthersAreSliced) {
+  struct Case {
+    const char* name;
+    Vec2 size;
+    float degrees;
+    bool onePicture;
+  };
+  const Case cases[] = {
+      {"turned, three to one", {0.46f, 0.15f}, 40.0f, true},
+      {"turned, with its outline's shape", {0.55f, 0.24f}, 40.0f, true},
+      {"upright", {0.46f, 0.15f}, 0.0f, false},
+      {"turned but nearly round", {0.3f, 0.25f}, 40.0f, false},
+      {"turned but long on the screen", {3.0f, 1.0f}, 40.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawFixture f;
+    SpriteRenderer& bat = f.Sprite("bat", {0.0f, 0.0f}, 0);
+    bat.shape = SpriteShape::Capsule;
+    bat.size = c.size;
+    bat.entity().transform().localRotationDegrees = c.degrees;
+    f.Build();
+    const DrawList& list = f.frame.scene;
+    ASSERT_FALSE(list.indices.empty());
+    EXPECT_EQ(list.indices.size() == 6u, c.onePicture) << list.indices.size() << " indices";
+    if (!c.onePicture) continue;
+    // The quad keeps the capsule's length and height on the screen, along its turn.
+    const Vec2 p0 = list.vertices[0].position, p1 = list.vertices[1].position, p3 = list.vertices[3].position;
+    const float a = (p1 - p0).Length(), b = (p3 - p0).Length();
+    EXPECT_NEAR(std::max(a, b), c.size.x * 100.0f, 0.5f);
+    EXPECT_NEAR(std::min(a, b), c.size.y * 100.0f, 0.5f);
+    // Its texture coordinates lie inside one copy of the capsule picture.
+    const AtlasRegion& r = f.atlas.Pick(ShapeAtlas::kCapsule, c.size.x * 100.0f);
+    for (int k = 0; k < 4; ++k) {
+      const Vec2 uv = list.vertices[static_cast<size_t>(k)].uv;
+      EXPECT_GE(uv.x * static_cast<float>(f.atlas.Width()), static_cast<float>(r.x) - 0.01f);
+      EXPECT_LE(uv.x * static_cast<float>(f.atlas.Width()), static_cast<float>(r.x + r.w) + 0.01f);
+      EXPECT_GE(uv.y * static_cast<float>(f.atlas.Height()), static_cast<float>(r.y) - 0.01f);
+      EXPECT_LE(uv.y * static_cast<float>(f.atlas.Height()), static_cast<float>(r.y + r.h) + 0.01f);
+    }
+  }
+}
+
 TEST(SceneDrawer, PolygonEdgesFadeOutwardsOnePixelWhateverTheWindingOrMirroring) {
   for (float mirror : {1.0f, -1.0f}) {
     for (bool clockwise : {false, true}) {
@@ -253,6 +299,132 @@ TEST(SceneDrawer, PolygonEdgesFadeOutwardsOnePixelWhateverTheWindingOrMirroring)
       EXPECT_EQ(faded, 8);
     }
   }
+}
+
+// A square mark of half size `half` round `at`, in the layer's space.
+PaintMark Square(Vec2 at, float half, int order, Color color) {
+  return {{at + Vec2{-half, -half}, at + Vec2{half, -half}, at + Vec2{half, half}, at + Vec2{-half, half}}, color, order};
+}
+
+// A square polygon is two triangles and a faded strip of two along each edge.
+constexpr size_t kSquareMarkTriangles = 10;
+
+// The colours of the list's triangles in drawing order, one entry per run.
+std::vector<uint8_t> RedRuns(const DrawList& list) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i < list.indices.size(); i += 3) {
+    const uint8_t red = list.vertices[static_cast<size_t>(list.indices[i])].r;
+    if (out.empty() || out.back() != red) out.push_back(red);
+  }
+  return out;
+}
+
+TEST(SceneDrawer, PaintOnAPartThatStaysPutIsBakedIntoTheBackgroundOnceAsItLands) {
+  DrawFixture f;
+  SpriteRenderer& wall = f.Sprite("wall", {0.0f, -4.0f}, 0, {0.5f, 0.5f, 0.5f, 1.0f});
+  wall.isStatic = true;
+  PaintLayer& paint = wall.entity().AddComponent<PaintLayer>();
+  f.Build();
+  EXPECT_EQ(f.frame.backgroundUpdate, SceneDrawer::BackgroundUpdate::Rebuild);
+
+  // Two marks land; the later one lies under the earlier in drawing order.
+  paint.Add(Square({0.0f, 0.5f}, 0.2f, 5, {1.0f, 0.0f, 0.0f, 1.0f}));
+  paint.Add(Square({0.1f, 0.5f}, 0.2f, 3, {0.2f, 0.0f, 0.0f, 1.0f}));
+  f.Build();
+  EXPECT_EQ(f.frame.backgroundUpdate, SceneDrawer::BackgroundUpdate::Append);
+  EXPECT_EQ(f.frame.background.TriangleCount(), 2 * kSquareMarkTriangles) << "only the marks";
+  EXPECT_EQ(RedRuns(f.frame.background), (std::vector<uint8_t>{51, 255})) << "by their drawing order";
+  EXPECT_TRUE(f.frame.scene.Empty());
+  EXPECT_TRUE(f.frame.layerPictures.empty());
+  f.Build();
+  EXPECT_EQ(f.frame.backgroundUpdate, SceneDrawer::BackgroundUpdate::Keep) << "nothing of them is drawn again";
+  EXPECT_TRUE(f.frame.background.Empty());
+
+  paint.Add(Square({-1.0f, 0.5f}, 0.2f, 6, {0.6f, 0.0f, 0.0f, 1.0f}));
+  f.Build();
+  EXPECT_EQ(f.frame.backgroundUpdate, SceneDrawer::BackgroundUpdate::Append);
+  EXPECT_EQ(f.frame.background.TriangleCount(), kSquareMarkTriangles);
+
+  // A new window size draws the layer anew: the wall, then all its paint over it.
+  f.screen = ScreenView(800.0f, 600.0f);
+  f.Build();
+  EXPECT_EQ(f.frame.backgroundUpdate, SceneDrawer::BackgroundUpdate::Rebuild);
+  EXPECT_EQ(f.frame.background.TriangleCount(), 2 + 3 * kSquareMarkTriangles);
+  EXPECT_EQ(RedRuns(f.frame.background), (std::vector<uint8_t>{128, 51, 255, 153}));
+  // A static sprite that appears later would cover the paint if it were
+  // only added: the layer is drawn anew with the paint on top.
+  f.Sprite("late", {3.0f, 3.0f}, 1, {0.1f, 0.1f, 0.1f, 1.0f}).isStatic = true;
+  f.Build();
+  EXPECT_EQ(f.frame.backgroundUpdate, SceneDrawer::BackgroundUpdate::Rebuild);
+  EXPECT_EQ(RedRuns(f.frame.background), (std::vector<uint8_t>{128, 26, 51, 255, 153}));
+  EXPECT_EQ(f.drawer.MovingPaintLayerCount(), 0u);
+}
+
+TEST(SceneDrawer, PaintOnAMovingPartGetsAPictureOfItsOwnThatMovesWithIt) {
+  DrawFixture f;
+  SpriteRenderer& part = f.Sprite("part", {2.0f, 0.0f}, 0);
+  part.isStatic = true;  // said to stay put, found moving
+  PaintLayer& paint = part.entity().AddComponent<PaintLayer>();
+  paint.sortingOrder = 4;
+  paint.Add(Square({0.0f, 0.0f}, 0.5f, 1, {1.0f, 0.0f, 0.0f, 1.0f}));
+  f.Build();
+  EXPECT_EQ(f.frame.background.TriangleCount(), 2 + kSquareMarkTriangles) << "in the background while it stays put";
+
+  part.transform().localPosition.x = 3.0f;
+  f.Build();
+  EXPECT_EQ(f.frame.backgroundUpdate, SceneDrawer::BackgroundUpdate::Rebuild);
+  EXPECT_EQ(f.frame.background.TriangleCount(), 2u) << "its paint left the background";
+  ASSERT_EQ(f.frame.layerPictures.size(), 1u);
+  const SceneDrawer::LayerPicture first = f.frame.layerPictures[0];
+  EXPECT_TRUE(IsLayerTexture(first.texture));
+  EXPECT_TRUE(first.clear);
+  EXPECT_EQ(first.list.TriangleCount(), kSquareMarkTriangles);
+  // The mark and room round it, at the view's 100 pixels a unit.
+  EXPECT_EQ(first.widthPixels, 220);
+  EXPECT_EQ(first.heightPixels, 220);
+  auto pictureQuad = [&]() -> std::optional<Vec2> {
+    for (const DrawBatch& b : f.frame.scene.batches) {
+      if (b.texture != first.texture) continue;
+      EXPECT_EQ(b.indexCount, 6);
+      Vec2 sum;
+      for (int k = 0; k < 6; ++k) sum += f.frame.scene.vertices[static_cast<size_t>(f.frame.scene.indices[static_cast<size_t>(b.firstIndex + k)])].position;
+      return sum / 6.0f;
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(pictureQuad().has_value());
+  EXPECT_NEAR(pictureQuad()->x, 800.0f, 0.01f) << "where the part is";
+  EXPECT_NEAR(pictureQuad()->y, 500.0f, 0.01f);
+  EXPECT_EQ(f.drawer.MovingPaintLayerCount(), 1u);
+
+  f.Build();  // the part itself is drawn with the moving sprites from now on
+  EXPECT_EQ(f.frame.background.TriangleCount(), 0u);
+  part.transform().localPosition.x = 1.0f;
+  f.Build();
+  EXPECT_EQ(f.frame.backgroundUpdate, SceneDrawer::BackgroundUpdate::Keep);
+  EXPECT_TRUE(f.frame.layerPictures.empty()) << "the picture stays as it is";
+  EXPECT_NEAR(pictureQuad()->x, 600.0f, 0.01f) << "and goes with the part";
+
+  // A mark within the picture is drawn into it alone; one beyond needs a
+  // larger picture with everything.
+  paint.Add(Square({0.4f, 0.0f}, 0.2f, 2, {0.5f, 0.0f, 0.0f, 1.0f}));
+  f.Build();
+  ASSERT_EQ(f.frame.layerPictures.size(), 1u);
+  EXPECT_FALSE(f.frame.layerPictures[0].clear);
+  EXPECT_EQ(f.frame.layerPictures[0].list.TriangleCount(), kSquareMarkTriangles);
+  paint.Add(Square({3.0f, 0.0f}, 0.2f, 3, {0.2f, 0.0f, 0.0f, 1.0f}));
+  f.Build();
+  ASSERT_EQ(f.frame.layerPictures.size(), 1u);
+  EXPECT_TRUE(f.frame.layerPictures[0].clear);
+  EXPECT_EQ(f.frame.layerPictures[0].texture, first.texture);
+  EXPECT_EQ(RedRuns(f.frame.layerPictures[0].list), (std::vector<uint8_t>{255, 128, 51}));
+  EXPECT_GT(f.frame.layerPictures[0].widthPixels, 400);
+
+  f.rt.Destroy(part.entity());
+  f.rt.Step(0.02f);
+  f.Build();
+  EXPECT_EQ(f.frame.releasedLayerTextures, (std::vector<int>{first.texture}));
+  EXPECT_EQ(f.drawer.PaintLayerCount(), 0u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "game/content/HeadlessMatch.h"
 #include "game/match/DeathManager.h"
 #include "game/match/PlayerCountManager.h"
+#include "game/match/Portal.h"
+#include "game/match/SpeedBonus.h"
 
 namespace game {
 namespace {
@@ -38,8 +41,8 @@ struct LevelWithSound {
     content::RegisterLevels(rt);
     seconds = matchSeconds;
   }
-  void LoadLevel() {
-    rt.LoadSceneNow(content::LevelSceneName("hall"));
+  void LoadLevel(const char* arena = "hall") {
+    rt.LoadSceneNow(content::LevelSceneName(arena));
     PlayerCountManager::instance->playerCount = 1;
     PlayerCountManager::instance->timeForGame = seconds;
     PlayerCountManager::instance->selectedPlayMode = PlayModeSelection::Countdown;
@@ -113,6 +116,29 @@ TEST(LevelAudio, AMatchSoundsItsActionsAndEndsOnTheGameOverJingle) {
   ASSERT_TRUE(level.FramesUntil([&] { return level.Music().empty(); }, 8.0f));
   level.Frames(3.0f);
   EXPECT_EQ(level.Music(), "");
+}
+
+TEST(LevelAudio, PickupsSoundByKindAndPortalsWhenTheySendSomeone) {
+  LevelWithSound level(20.0f);
+  level.LoadLevel("maze");
+  const std::map<SpeedBonus::BonusType, std::string> byKind = {{SpeedBonus::BonusType::Speed, "Sound_PickupSpeed"},
+                                                               {SpeedBonus::BonusType::Shield, "Sound_PickupShield"},
+                                                               {SpeedBonus::BonusType::Life, "Sound_PickupLife"}};
+  std::set<SpeedBonus::BonusType> kinds;
+  for (const SpeedBonus* pickup : level.rt.FindAllIncludingInactive<SpeedBonus>()) {
+    EXPECT_EQ(pickup->collectSoundTemplate, byKind.at(pickup->myBonusType));
+    kinds.insert(pickup->myBonusType);
+  }
+  EXPECT_EQ(kinds.size(), 3u) << "the maze has every kind";
+  ASSERT_FALSE(level.rt.FindAll<Portal>().empty());
+  for (const Portal* portal : level.rt.FindAll<Portal>()) EXPECT_EQ(portal->teleportSoundTemplate, "Sound_Portal");
+
+  PlayerCountManager::instance->playerCount = 0;
+  PlayerCountManager::instance->minPlayersBotFillCount = 10;
+  level.StartMatch();
+  ASSERT_TRUE(level.FramesUntil([&] { return level.heard["Sound_Portal"] > 0 && level.heard["Sound_PickupSpeed"] > 0; }, 20.0f))
+      << "portal " << level.heard["Sound_Portal"] << ", crystal " << level.heard["Sound_PickupSpeed"];
+  EXPECT_EQ(level.heard["Sound_PickupLife"], 0) << "no lives in a countdown match";
 }
 
 TEST(LevelAudio, PlayingAgainFromTheResultsClicksAndBringsTheArenaMusicBack) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
+#include "engine/render/View.h"
 #include "engine/ui/Image.h"
 #include "game/content/Content.h"
 #include "game/content/HeadlessMatch.h"
@@ -35,10 +37,21 @@ TEST(Level, TheCameraHoldsTheArenaAndTheArenaIsDrawnAsTheStaticBackground) {
   ASSERT_NE(camera, nullptr);
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(camera->entity().name, kCameraName) << "the camera the screen shake moves";
-  EXPECT_LE(camera->boundsMin.x, info->boundsMin.x);
-  EXPECT_LE(camera->boundsMin.y, info->boundsMin.y);
-  EXPECT_GE(camera->boundsMax.x, info->boundsMax.x);
-  EXPECT_GE(camera->boundsMax.y, info->boundsMax.y);
+  // It holds every room with a strip of the wall round it, and no more than
+  // the arena: the outer wall may go under the seat rows.
+  ASSERT_FALSE(info->rooms.empty());
+  for (const auto& room : info->rooms) {
+    for (const engine::Vec2& p : room) {
+      EXPECT_LT(camera->boundsMin.x, p.x);
+      EXPECT_LT(camera->boundsMin.y, p.y);
+      EXPECT_GT(camera->boundsMax.x, p.x);
+      EXPECT_GT(camera->boundsMax.y, p.y);
+    }
+  }
+  EXPECT_GE(camera->boundsMin.x, info->boundsMin.x);
+  EXPECT_GE(camera->boundsMin.y, info->boundsMin.y);
+  EXPECT_LE(camera->boundsMax.x, info->boundsMax.x);
+  EXPECT_LE(camera->boundsMax.y, info->boundsMax.y);
   EXPECT_EQ(camera->backgroundColor, info->backgroundColor);
   int solids = 0;
   for (engine::Entity* part : level.rt.FindWithTag("Arena")) {
@@ -56,6 +69,55 @@ TEST(Level, TheCameraHoldsTheArenaAndTheArenaIsDrawnAsTheStaticBackground) {
   const engine::Entity* floor = level.rt.FindByName("RoomFloor");
   ASSERT_NE(floor, nullptr);
   EXPECT_EQ(floor->GetComponent<engine::SpriteRenderer>()->points, info->rooms[0]);
+}
+
+TEST(Level, NoSeatButtonThePauseButtonOrTheClockCoversARoomOfAnyArenaOnAnyWindowShape) {
+  struct Window {
+    const char* name;
+    float w;
+    float h;
+  };
+  const Window windows[] = {{"16:9", 1280, 720}, {"4:3", 1024, 768}, {"21:9", 2560, 1080}, {"16:10", 1440, 900}};
+  for (const char* arena : {"hall", "box", "shafts", "lifts", "maze", "mill"}) {
+    engine::Runtime rt;
+    rt.log().SetEchoToStderr(false);
+    RegisterLevels(rt);
+    rt.LoadSceneNow(LevelSceneName(arena));
+    const engine::Camera* camera = rt.FindFirst<engine::Camera>();
+    const ArenaInfo* info = rt.FindFirst<ArenaInfo>();
+    ASSERT_NE(camera, nullptr) << arena;
+    ASSERT_NE(info, nullptr) << arena;
+    std::vector<const engine::Image*> plates;
+    for (const PlayerControlButton* seat : rt.FindAll<PlayerControlButton>()) plates.push_back(seat->entity().GetComponent<engine::Image>());
+    if (engine::Entity* pause = rt.FindByName("PauseButton")) plates.push_back(pause->GetComponent<engine::Image>());
+    ASSERT_EQ(plates.size(), 11u) << arena;
+    const engine::Entity* clock = rt.FindByName("MatchClock");
+    ASSERT_NE(clock, nullptr);
+    const engine::TextLabel* clockText = clock->GetComponent<engine::TextLabel>();
+    for (const Window& w : windows) {
+      SCOPED_TRACE(std::string(arena) + " " + w.name);
+      const engine::ScreenView screen(w.w, w.h);
+      const engine::WorldView view(*camera, screen);
+      for (const auto& room : info->rooms) {
+        for (size_t i = 0; i < room.size(); ++i) {
+          // Points along each edge of the room, corners included.
+          for (float f : {0.0f, 0.25f, 0.5f, 0.75f}) {
+            const engine::Vec2 p = view.ToPixels(room[i] + (room[(i + 1) % room.size()] - room[i]) * f);
+            EXPECT_GE(p.x, 0.0f);
+            EXPECT_LE(p.x, w.w);
+            for (const engine::Image* plate : plates) {
+              ASSERT_NE(plate, nullptr);
+              EXPECT_FALSE(screen.ToPixels(plate->rect).Contains(p)) << plate->entity().name << " over " << p.x << "," << p.y;
+            }
+            // The clock's line of text, at least as tall as its floor.
+            const engine::Vec2 at = screen.ToPixels(clock->transform().Position().xy(), clockText->anchor);
+            const float half = std::max(clockText->fontSize * screen.Scale(), clockText->minHeightFraction * w.h) / 2;
+            EXPECT_GT(p.y, at.y + half) << "under the clock";
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(Level, EachHumanSeatShowsItsButtonWithItsLabelAndKeyAndAPadShowsInstead) {

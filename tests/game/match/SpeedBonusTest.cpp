@@ -26,6 +26,11 @@ struct PickupScene {
       ++takenEffects;
       return rt.CreateEntity("taken");
     });
+    f.runtime.RegisterTemplate("sound", [this](engine::Runtime& rt) -> engine::Entity& {
+      engine::Entity& sound = rt.CreateEntity("sound");
+      sounds.push_back(sound);
+      return sound;
+    });
   }
 
   SpeedBonus& Pickup(Vec2 at, BonusType kind, bool optional = false) {
@@ -42,6 +47,7 @@ struct PickupScene {
     bonus.isOptionalSpeedBonus = optional;
     bonus.bonusReadyParticles = "ready";
     bonus.collectBonusParticles = "taken";
+    bonus.collectSoundTemplate = "sound";
     return bonus;
   }
 
@@ -56,6 +62,7 @@ struct PickupScene {
   MatchFixture f;
   int readyEffects = 0;
   int takenEffects = 0;
+  std::vector<engine::Ref<engine::Entity>> sounds;  // each taking's sound, where it played
 };
 
 TEST(SpeedBonus, ATakenCrystalBoostsItsTakerShrinksAwayAndGrowsBackReadyOnce) {
@@ -66,6 +73,9 @@ TEST(SpeedBonus, ATakenCrystalBoostsItsTakerShrinksAwayAndGrowsBackReadyOnce) {
   const double takenAt = s.f.Now();
   EXPECT_EQ(runner.currentSpeed, 10.0f);
   EXPECT_EQ(s.takenEffects, 1);
+  ASSERT_EQ(s.sounds.size(), 1u);
+  ASSERT_TRUE(s.sounds[0]);
+  EXPECT_EQ(s.sounds[0]->transform().Position(), crystal.transform().Position()) << "the sound comes from the pickup";
   EXPECT_LT(crystal.bonusReadyT, 0.05f) << "gone at once";
   EXPECT_LT(crystal.transform().localScale.x, 0.05f);
   EXPECT_EQ(crystal.initialSize, (engine::Vec3{0.8f, 0.8f, 1.0f}));
@@ -96,6 +106,7 @@ TEST(SpeedBonus, APickupStillGrowingBackGivesNothing) {
   EXPECT_GT(second.transform().Position().x, -10.0f + kAhead + 1.0f) << "it ran through the pickup";
   EXPECT_FALSE(second.isShielded);
   EXPECT_EQ(s.takenEffects, 1);
+  EXPECT_EQ(s.sounds.size(), 1u) << "a pickup not ready is silent";
 }
 
 TEST(SpeedBonus, TwoCharactersReachingItInTheSameStepOnlyTheFirstTakesIt) {
@@ -107,6 +118,7 @@ TEST(SpeedBonus, TwoCharactersReachingItInTheSameStepOnlyTheFirstTakesIt) {
   s.f.Seconds(0.5f);
   EXPECT_EQ((low.currentSpeed > 5.0f ? 1 : 0) + (high.currentSpeed > 5.0f ? 1 : 0), 1);
   EXPECT_EQ(s.takenEffects, 1);
+  EXPECT_EQ(s.sounds.size(), 1u);
 }
 
 TEST(SpeedBonus, ShieldsCrystalsAndLivesShowOnlyWhereTheSettingsAllowThem) {

@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/behaviours/ScreenShaker.h"
+#include "game/match/ArenaPaint.h"
 #include "game/match/StainLayer.h"
 #include "game/menu/PlayerColor.h"
 #include "tests/game/MatchFixture.h"
@@ -30,11 +31,8 @@ StainBubble& Bubble(MatchFixture& f, Vec2 at, Vec2 up, std::string stainTemplate
   return *bubble;
 }
 
-std::vector<engine::Entity*> Stains(MatchFixture& f) {
-  std::vector<engine::Entity*> out;
-  for (StainLayer* stain : f.runtime.FindAll<StainLayer>()) out.push_back(&stain->entity());
-  return out;
-}
+// The stains that landed on the test arena (each is paint of its part now).
+const std::vector<PaintStain>& Stains(MatchFixture& f) { return f.runtime.FindFirst<ArenaPaint>()->stains; }
 
 TEST(StainBubble, FliesOffAlongItsUpDirectionFallsBackAndLeavesAStainOnThePartItHits) {
   MatchFixture f;
@@ -49,13 +47,15 @@ TEST(StainBubble, FliesOffAlongItsUpDirectionFallsBackAndLeavesAStainOnThePartIt
   EXPECT_GT(highest, -7.5f) << "it rose first";
   EXPECT_LT(highest, -4.0f) << "and was pulled back";
 
-  const auto stains = Stains(f);
+  const auto& stains = Stains(f);
   ASSERT_EQ(stains.size(), 1u);
-  engine::Entity& stain = *stains.front();
-  ASSERT_NE(stain.transform().Parent(), nullptr);
-  EXPECT_EQ(stain.transform().Parent()->tag, "Arena") << "on the part it hit, so it moves with it";
-  EXPECT_NEAR(stain.transform().Position().y, -9.0f, 0.05f) << "on the floor's surface, where the bubble met it";
-  EXPECT_EQ(stain.GetComponent<engine::SpriteRenderer>()->color, kPaint);
+  const PaintStain& stain = stains.front();
+  ASSERT_TRUE(stain.surface);
+  EXPECT_EQ(stain.surface->tag, "Arena") << "on the part it hit, so it moves with it";
+  EXPECT_NEAR(stain.surface->transform().TransformPoint(stain.localPosition).y, -9.0f, 0.05f)
+      << "on the floor's surface, where the bubble met it";
+  EXPECT_EQ(stain.color, kPaint);
+  EXPECT_TRUE(f.runtime.FindAll<StainLayer>().empty()) << "no stain entity is left";
 }
 
 TEST(StainBubble, WithoutAStainTemplateItOnlyBurstsAndItIgnoresPartsThatTakeNoPaint) {
@@ -75,9 +75,10 @@ TEST(StainBubble, WithoutAStainTemplateItOnlyBurstsAndItIgnoresPartsThatTakeNoPa
   f.Seconds(1.0f);
   EXPECT_FALSE(plainEntity) << "burst on the floor";
   EXPECT_FALSE(throughEntity);
-  const auto stains = Stains(f);
+  const auto& stains = Stains(f);
   ASSERT_EQ(stains.size(), 1u) << "only the second leaves paint";
-  EXPECT_NE(stains.front()->transform().Parent()->name, "glass");
+  ASSERT_TRUE(stains.front().surface);
+  EXPECT_NE(stains.front().surface->name, "glass");
 }
 
 TEST(StainBubble, ACaughtCharacterBurstsInItsColourAlongItsUpAxisAndTheScreenShakes) {
@@ -108,9 +109,9 @@ TEST(StainBubble, ACaughtCharacterBurstsInItsColourAlongItsUpAxisAndTheScreenSha
   EXPECT_LE(camera.shakeAmount, 0.3f);
   f.Seconds(1.0f);
   EXPECT_EQ(camera.transform().Position(), (engine::Vec3{})) << "and it is over";
-  const auto stains = Stains(f);
+  const auto& stains = Stains(f);
   EXPECT_FALSE(stains.empty()) << "the paint landed";
-  for (engine::Entity* stain : stains) EXPECT_EQ(stain->GetComponent<engine::SpriteRenderer>()->color, color);
+  for (const PaintStain& stain : stains) EXPECT_EQ(stain.color, color);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Runtime.h"
+#include "engine/render/PaintLayer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/content/Content.h"
 #include "game/match/ArenaPaint.h"
@@ -28,7 +29,7 @@ TEST(StainLayer, EveryNewStainLiesOverAllEarlierOnesAlsoInALaterMatch) {
   EXPECT_EQ(StainLayer::layerIndex, orders.back() + 1) << "the next one is already counted";
 }
 
-TEST(StainLayer, AStainOnAnArenaPartJoinsTheArenasPaintList) {
+TEST(StainLayer, AStainOnAnArenaPartBecomesThePartsPaintAndItsEntityIsFreed) {
   engine::Runtime runtime;
   content::RegisterPaintTemplates(runtime);
   engine::Entity& arena = runtime.CreateEntity("arena");
@@ -37,17 +38,25 @@ TEST(StainLayer, AStainOnAnArenaPartJoinsTheArenasPaintList) {
   block.SetParent(&arena);
   block.transform().localPosition = {1.0f, 0.0f, 0.0f};
   block.transform().localRotationDegrees = 90.0f;
-  const int order = OrderOfNewStain(runtime, &block);
+  engine::Entity* stain = runtime.Instantiate(content::kStainTemplate, {1.0f, 2.0f, 0.0f});
+  stain->SetParent(&block, true);
+  const engine::Ref<engine::Entity> landed = stain;
+  runtime.Step(0.02f);
+  EXPECT_FALSE(landed) << "it lives on as paint only";
   OrderOfNewStain(runtime);  // lands nowhere: not listed
   ASSERT_EQ(paint.stains.size(), 1u);
-  const PaintStain& stain = paint.stains.front();
-  EXPECT_EQ(stain.surface.get(), &block);
-  EXPECT_EQ(stain.drawingOrder, order);
+  const PaintStain& listed = paint.stains.front();
+  EXPECT_EQ(listed.surface.get(), &block);
+  EXPECT_EQ(listed.drawingOrder, StainLayer::layerIndex - 2) << "it took its drawing order before it went";
   // In the block's turned space: world (1, 2) is 2 along its own x.
-  EXPECT_NEAR(stain.localPosition.x, 2.0f, 1e-4f);
-  EXPECT_NEAR(stain.localPosition.y, 0.0f, 1e-4f);
-  EXPECT_NEAR(block.transform().TransformPoint(stain.localPosition).y, 2.0f, 1e-4f);
-  EXPECT_GT(stain.sizeUnits.x, 0.0f);
+  EXPECT_NEAR(listed.localPosition.x, 2.0f, 1e-4f);
+  EXPECT_NEAR(listed.localPosition.y, 0.0f, 1e-4f);
+  EXPECT_NEAR(block.transform().TransformPoint(listed.localPosition).y, 2.0f, 1e-4f);
+  EXPECT_GT(listed.sizeUnits.x, 0.0f);
+  const engine::PaintLayer* layer = block.GetComponent<engine::PaintLayer>();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(layer->Count(), 1u);
+  EXPECT_EQ(layer->Marks()[0].order, listed.drawingOrder);
 }
 
 }  // namespace
