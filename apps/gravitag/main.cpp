@@ -27,6 +27,7 @@
 #include "game/content/Autoplay.h"
 #include "game/content/Content.h"
 #include "game/content/HeadlessMatch.h"
+#include "game/content/OnlinePlay.h"
 #include "game/content/PhoneJoin.h"
 #include "game/content/StoredSettings.h"
 #include "game/match/DeathManager.h"
@@ -130,10 +131,26 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.0, 3600.0))
       ->needs(shot);
   app.add_option("--quit-after", o.quitAfterSeconds, "Exit cleanly after this many seconds of real time")->check(CLI::Range(0.0, 1e7));
+  bool online = false;
+  game::content::HeadlessOnlineSetup onlineSetup;
+  app.add_flag("--online", online, "Play online in a room of the room service, headless, pressing at random like a bot");
+  app.add_flag("--host", onlineSetup.online.host, "Online (--online or the menu's online entry): start the room service in this process and announce it");
+  app.add_option("--server", onlineSetup.online.server, "Online (--online or the menu's online entry): the gravitag-server to play on, HOST:PORT (default: the \"OnlineServer\" setting, else one on the local network, else hosted here)")
+      ->check([](const std::string& text) {
+        return game::content::ParseServerAddress(text) ? std::string() : std::string("expected HOST:PORT");
+      });
+  app.add_option("--online-seconds", onlineSetup.gameSeconds, "Online: stop after this much game time (0: play on)")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--report", onlineSetup.reportPath, "Online: write what this device sees as JSON lines to this file");
   app.add_flag("--no-phones", o.noPhones, "Phones on the local network cannot join (the \"PhonesEnabled\" setting, for this run)");
   app.add_option("--phones-port", o.phonesPort, "Port of the phones' controller page, 0 for any free one (default: the \"PhonesPort\" setting, 7780)")
       ->check(CLI::Range(0, 65535));
   CLI11_PARSE(app, argc, argv);
+  if (online) {
+    onlineSetup.seed = o.seed;
+    onlineSetup.prefsPath = o.prefsPath;
+    return game::content::PlayHeadlessOnline(onlineSetup);
+  }
   int width = 0, height = 0;
   if (!ParseSize(o.size, &width, &height)) {
     std::cerr << "gravitag: --size wants WIDTHxHEIGHT, from 320x240 up, for example 1280x720\n";
@@ -225,6 +242,8 @@ int main(int argc, char** argv) {
   }
 
   for (const std::string& line : arenaErrors) runtime.log().Error(line);
+  // --host and --server hold for the menu's online entry too.
+  game::content::LocalRoomService::Ensure(runtime).startOptions = onlineSetup.online;
   // The menu first: the build's first scene is where online play goes back to.
   game::content::RegisterMenuScenes(runtime, arenas);
   game::content::RegisterLevels(runtime, arenas);

@@ -32,11 +32,11 @@ constexpr float kBodyRadiusUnits = 0.4f;
 constexpr float kFeetOffsetUnits = 0.5f;
 constexpr float kCatchAreaOffsetUnits = 0.55f;
 constexpr float kCatchAreaRadiusUnits = 0.3f;
-constexpr float kRunSpeedUnitsPerSecond = 5.0f;
-constexpr float kGravityUnitsPerSecondSquared = 25.0f;
 // Labels over a character start this far above its centre.
 constexpr float kAboveHeadUnits = 0.9f;
 constexpr int kPaintBubblesPerCatch = 8;
+
+}  // namespace
 
 engine::Entity& Child(engine::Runtime& rt, engine::Entity& parent, const char* name, engine::Vec2 localPosition) {
   engine::Entity& child = rt.CreateEntity(name);
@@ -45,8 +45,8 @@ engine::Entity& Child(engine::Runtime& rt, engine::Entity& parent, const char* n
   return child;
 }
 
-engine::Entity& BuildCharacter(engine::Runtime& rt) {
-  engine::Entity& root = rt.CreateEntity(kPlayerTemplate);
+CharacterParts BuildCharacterParts(engine::Runtime& rt, const char* name) {
+  engine::Entity& root = rt.CreateEntity(name);
   root.tag = "Player";
   root.SetLayer(kRunningPlayerLayer);
 
@@ -67,10 +67,34 @@ engine::Entity& BuildCharacter(engine::Runtime& rt) {
   AddCharacterStates(animator);
   root.AddComponent<PlayerLook>().lookAnimator = look.GetComponent<engine::Animator>();
 
+  CharacterParts parts;
+  parts.root = &root;
+  parts.sprite = &sprite;
+  parts.groundCheck = &Child(rt, root, "GroundCheck", {0.0f, -kFeetOffsetUnits});
+
+  engine::Entity& killArea = Child(rt, root, "KillArea", {kCatchAreaOffsetUnits, 0.0f});
+  killArea.SetLayer(kCatchingAreaLayer);
+  auto& killShape = killArea.AddComponent<engine::CircleCollider>();
+  killShape.isTrigger = true;
+  killShape.radius = kCatchAreaRadiusUnits;
+  parts.killArea = &killArea;
+
+  engine::Entity& shield = Child(rt, root, "ShieldIndicator", {0.0f, 0.0f});
+  BuildShieldIndicator(rt, shield);
+  shield.SetActive(false);
+  parts.shieldIndicator = &shield;
+  return parts;
+}
+
+namespace {
+
+engine::Entity& BuildCharacter(engine::Runtime& rt) {
+  const CharacterParts parts = BuildCharacterParts(rt, kPlayerTemplate);
+  engine::Entity& root = *parts.root;
   root.AddComponent<PlayerState>();
   auto& movement = root.AddComponent<PlayerMovement>();
-  movement.currentSpeed = kRunSpeedUnitsPerSecond;
-  movement.gravity = kGravityUnitsPerSecondSquared;
+  movement.currentSpeed = kCharacterRunSpeed;
+  movement.gravity = kCharacterGravity;
   movement.groundLayerMask = kGroundMask;
   // Surfaces of every shape: follow the ground below, face the centre in the
   // air and round convex corners.
@@ -79,27 +103,15 @@ engine::Entity& BuildCharacter(engine::Runtime& rt) {
   movement.playerDeathParticles = kDeathParticlesTemplate;
   movement.plusScoreTextTemplate = kPlusScoreTemplate;
   movement.playerSpawnTextTemplate = kSpawnTextTemplate;
+  movement.groundCheck = parts.groundCheck;
+  movement.myKillArea = parts.killArea;
+  movement.shieldIndicatorParticles = parts.shieldIndicator;
   SetCharacterSounds(rt, movement);
 
   root.AddComponent<BotMovement>();
   auto& color = root.AddComponent<PlayerColor>();
-  color.renderersToChange.emplace_back(&sprite);
-
-  engine::Entity& feet = Child(rt, root, "GroundCheck", {0.0f, -kFeetOffsetUnits});
-  movement.groundCheck = feet;
-
-  engine::Entity& killArea = Child(rt, root, "KillArea", {kCatchAreaOffsetUnits, 0.0f});
-  killArea.SetLayer(kCatchingAreaLayer);
-  auto& killShape = killArea.AddComponent<engine::CircleCollider>();
-  killShape.isTrigger = true;
-  killShape.radius = kCatchAreaRadiusUnits;
-  killArea.AddComponent<PlayerKillArea>();
-  movement.myKillArea = killArea;
-
-  engine::Entity& shield = Child(rt, root, "ShieldIndicator", {0.0f, 0.0f});
-  BuildShieldIndicator(rt, shield);
-  shield.SetActive(false);
-  movement.shieldIndicatorParticles = shield;
+  color.renderersToChange.emplace_back(parts.sprite);
+  parts.killArea->AddComponent<PlayerKillArea>();
 
   // The team marker: a soft glow round the character; the character gives
   // it its team's colour at a low alpha when it starts.

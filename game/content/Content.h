@@ -9,6 +9,7 @@
 namespace engine {
 class Entity;
 class Runtime;
+class SpriteRenderer;
 }  // namespace engine
 
 namespace game {
@@ -34,6 +35,10 @@ inline constexpr const char* kBonusReadyTemplate = "BonusReadyParticles";
 // The level's camera entity; it carries the screen shaker.
 inline constexpr const char* kCameraName = "MainCamera";
 
+// How every character runs and falls.
+inline constexpr float kCharacterRunSpeed = 5.0f;  // units per second
+inline constexpr float kCharacterGravity = 25.0f;  // units per second squared
+
 // The collision layer matrix of the game's content.
 void SetUpLayers(engine::Runtime& runtime);
 
@@ -44,6 +49,20 @@ void RegisterPaintTemplates(engine::Runtime& runtime);
 void AddPaintBubbles(engine::Runtime& runtime, engine::Entity& burst, int count);
 // The pickups' effect templates.
 void RegisterArenaTemplates(engine::Runtime& runtime);
+
+// What every character template shares: the tagged root on the running
+// layer with its body, look and animation states, and the children its
+// movement needs. All owned by the runtime; valid while the root lives.
+struct CharacterParts {
+  engine::Entity* root = nullptr;
+  engine::SpriteRenderer* sprite = nullptr;   // the body's picture, to tint
+  engine::Entity* groundCheck = nullptr;      // at the feet
+  engine::Entity* killArea = nullptr;         // the catching trigger at the front, without its component
+  engine::Entity* shieldIndicator = nullptr;  // inactive
+};
+CharacterParts BuildCharacterParts(engine::Runtime& runtime, const char* name);
+// A child entity at a local position.
+engine::Entity& Child(engine::Runtime& runtime, engine::Entity& parent, const char* name, engine::Vec2 localPosition);
 
 // The factory colours of the ten seats, seat 0 first.
 std::vector<engine::Color> SeatColors();
@@ -56,6 +75,18 @@ void BuildRegistries(engine::Runtime& runtime);
 // ArenaPaint, the rooms' outlines, solids, decorations, markers, spawn
 // points, pickups, portals and their moving parts. Returns the root.
 engine::Entity& BuildArena(engine::Runtime& runtime, const ArenaData& arena);
+// Points of the 1920 by 1080 reference screen that the overlay keeps for
+// itself at each edge; the camera fits the arena between them.
+struct ArenaMargins {
+  float topPoints = 0.0f;
+  float bottomPoints = 0.0f;
+  float leftPoints = 0.0f;
+  float rightPoints = 0.0f;
+};
+// Draws the built arena as a level shows it (its walls and rooms as static
+// sprites) and fits the camera on the kCameraName entity (made when
+// missing) to its bounds inside the margins.
+void DressArena(engine::Runtime& runtime, const ArenaMargins& margins);
 // The names of the arenas in the arena folder found, by map id; broken files
 // are left out (LoadArenaCatalog says why).
 std::vector<std::string> ArenaNames();
@@ -103,7 +134,7 @@ engine::Entity& BuildMenuFigure(engine::Runtime& runtime, int seat, engine::Vec2
 float MenuFigureLandsSeconds(int seat);
 
 // Registers a level scene ("Level_" + arena name) for every arena of the
-// catalog, and the templates. Each level reads its arena file again when it
+// catalog, the online levels after them, and the templates. Each level reads its arena file again when it
 // changed since (see ArenaCatalog::Refresh). The catalog stays alive with
 // the runtime's scene list.
 void RegisterLevels(engine::Runtime& runtime, std::shared_ptr<ArenaCatalog> arenas);
@@ -113,5 +144,13 @@ std::string LevelSceneName(const std::string& arenaName);
 // Plays the current level again from the start at the end of this frame
 // (the restart key); an arena file edited meanwhile is read again.
 void RestartMatch(engine::Runtime& runtime);
+
+// The online character templates and the online arena scene.
+inline constexpr const char* kOnlinePlayerTemplate = "ZippoloPlayer";
+inline constexpr const char* kOnlineBotTemplate = "ZippoloBot";
+inline constexpr const char* kNoConnectionTemplate = "NoInternetConnection";
+inline constexpr const char* kOnlineArena = "hall";
+void RegisterOnlineLevels(engine::Runtime& runtime, std::shared_ptr<ArenaCatalog> arenas);
+std::string OnlineSceneName(const std::string& arenaName);
 
 }  // namespace game::content

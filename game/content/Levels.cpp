@@ -71,10 +71,7 @@ constexpr float kSlotFromEdgePoints = 66.0f;
 const Vec2 kSeatButtonSize{330.0f, 112.0f};
 // Room the arena leaves for the overlay, in points: the seat rows and the
 // clock above and below, the pause button and the kill feed at the sides.
-constexpr float kMarginTopPoints = 198.0f;
-constexpr float kMarginBottomPoints = 130.0f;
-constexpr float kMarginLeftPoints = 150.0f;
-constexpr float kMarginRightPoints = 220.0f;
+constexpr ArenaMargins kLevelMargins{198.0f, 130.0f, 150.0f, 220.0f};
 // Text sizes in points; 3 % of the reference height is 32.4 points.
 constexpr float kSeatLabelPoints = 46.0f;
 constexpr float kKeyLabelPoints = 36.0f;
@@ -329,11 +326,13 @@ void BuildClockAndCounters(engine::Runtime& rt) {
   keys.AddComponent<ToggleOnKey>().target = counter;
 }
 
+}  // namespace
+
 // The arena as the level draws it: its walls (everything inside its bounds
 // but outside its rooms) and solid parts are static sprites, so they are
 // drawn once into the background; parts that turn after all are found out by
 // the renderer. The camera on the level's camera entity fits the bounds.
-void DressArena(engine::Runtime& rt) {
+void DressArena(engine::Runtime& rt, const ArenaMargins& margins) {
   const ArenaInfo* info = rt.FindFirst<ArenaInfo>();
   Vec2 lo{-10.0f, -10.0f};
   Vec2 hi{10.0f, 10.0f};
@@ -385,13 +384,11 @@ void DressArena(engine::Runtime& rt) {
   camera.boundsMin = {std::max(lo.x, roomsMin.x - wall.x), std::max(lo.y, roomsMin.y - wall.y)};
   camera.boundsMax = {std::min(hi.x, roomsMax.x + wall.x), std::min(hi.y, roomsMax.y + wall.y)};
   camera.backgroundColor = background;
-  camera.marginTopPoints = kMarginTopPoints;
-  camera.marginBottomPoints = kMarginBottomPoints;
-  camera.marginLeftPoints = kMarginLeftPoints;
-  camera.marginRightPoints = kMarginRightPoints;
+  camera.marginTopPoints = margins.topPoints;
+  camera.marginBottomPoints = margins.bottomPoints;
+  camera.marginLeftPoints = margins.leftPoints;
+  camera.marginRightPoints = margins.rightPoints;
 }
-
-}  // namespace
 
 std::vector<engine::Color> SeatColors() {
   std::vector<engine::Color> out;
@@ -436,7 +433,7 @@ void RegisterLevels(engine::Runtime& runtime, std::shared_ptr<ArenaCatalog> aren
       if (reloaded) rt.log().Info("arena \"" + arena + "\" changed on disk and was read again");
       if (data) BuildArena(rt, *data);
       BuildCamera(rt);
-      DressArena(rt);
+      DressArena(rt, kLevelMargins);
       SeatButtonsView& seats = BuildControlButtons(rt);
       BuildScoreLabels(rt, seats);
       BuildKillFeed(rt);
@@ -449,6 +446,7 @@ void RegisterLevels(engine::Runtime& runtime, std::shared_ptr<ArenaCatalog> aren
       BuildLevelAudio(rt);
     });
   }
+  RegisterOnlineLevels(runtime, arenas);
 }
 
 void RegisterLevels(engine::Runtime& runtime) {

@@ -59,7 +59,7 @@ inline constexpr engine::Vec2 kWideButtonSize{320.0f, 120.0f};
 inline constexpr engine::Vec2 kColoursButton{200.0f, kBottomRow};
 inline constexpr engine::Vec2 kArenasButton{545.0f, kBottomRow};
 inline constexpr Place kPlayButton{{960.0f, kBottomRow + 15.0f}, {420.0f, 150.0f}};
-// The online entry's place: {1375, kBottomRow}.
+inline constexpr engine::Vec2 kOnlineButton{1375.0f, kBottomRow};
 inline constexpr engine::Vec2 kQuitButton{1720.0f, kBottomRow};
 
 // The screens over the setup.

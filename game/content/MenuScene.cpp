@@ -29,6 +29,7 @@
 #include "game/content/Content.h"
 #include "game/content/MenuLayout.h"
 #include "game/content/MenuScreens.h"
+#include "game/content/OnlinePlay.h"
 #include "game/content/ServicePanels.h"
 #include "game/content/Overlay.h"
 #include "game/content/PhoneJoin.h"
@@ -321,7 +322,7 @@ void BuildSound(engine::Runtime& rt, engine::Entity& setup) {
   });
 }
 
-// The way on from the setup: colours, arenas, play and quit. Returns the
+// The way on from the setup: colours, arenas, play, online and quit. Returns the
 // quit button, the setup's way back.
 engine::Button& BuildMainButtons(engine::Runtime& rt, engine::Entity& setup, engine::Ref<MenuScreens> screens) {
   ButtonLook play = Look(layout::kPlayButton.size, kPlayColor, kSetupOrder);
@@ -347,7 +348,12 @@ engine::Button& BuildMainButtons(engine::Runtime& rt, engine::Entity& setup, eng
   TextButton(rt, "ArenasButton", &setup, layout::kArenasButton, anchors::kBottom, "Arenas", plain, [screens] {
     if (screens) screens->Show(screens->arenas.get());
   });
-  // The online entry takes the free place at the right of the play button.
+  // The online entry, at the right of the play button, opens the online
+  // arena on the room service the command line or the setting names, or on
+  // one of the local network.
+  TextButton(rt, "OnlineButton", &setup, layout::kOnlineButton, anchors::kBottom, "Online", plain, [&rt] {
+    StartOnlinePlay(rt);
+  });
   engine::Entity& quit = TextButton(rt, "QuitButton", &setup, layout::kQuitButton, anchors::kBottom, "Quit", plain, [screens] {
     if (screens) screens->Show(screens->question.get());
   });
@@ -599,8 +605,8 @@ void BuildMenu(engine::Runtime& rt, const std::vector<MenuArena>& arenas) {
              });
   BuildRatingPrompt(rt, kServicePanelOrder);
   // The remote switch of online play reads the remote settings from the
-  // menu's start; the menu has no entry into online play yet (its place at
-  // the right of Play stays free), so it has nothing to open or close.
+  // menu's start; the Online button is not yet handed to it, so it opens
+  // and closes nothing so far.
   BuildOnlineSwitch(rt, {});
   BuildInfoPanel(rt, "Update_Topic", "Watch and unlock", "Two arenas and four colours wait\nbehind a short video.",
                  kServicePanelOrder);

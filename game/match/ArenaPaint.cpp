@@ -1,6 +1,7 @@
 #include "game/match/ArenaPaint.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "engine/Runtime.h"
 #include "engine/render/PaintLayer.h"
@@ -39,6 +40,9 @@ void ArenaPaint::AddStain(engine::Entity& stainEntity, const engine::SpriteRende
   stain.color = sprite.color;
   stain.drawingOrder = sprite.sortingOrder;
   stains.push_back(stain);
+  if (stains.size() > kMaxStains) {
+    stains.erase(stains.begin(), stains.begin() + static_cast<std::ptrdiff_t>(stains.size() - kMaxStains));
+  }
 
   engine::Entity* surface = t.Parent();
   if (!surface) return;

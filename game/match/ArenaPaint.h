@@ -28,10 +28,15 @@ struct PaintStain {
 // into paint of that part (its engine::PaintLayer, made when the first stain
 // lands), which the renderer bakes once into a picture, and frees the stain's
 // entity, so a match full of paint costs no more a frame than a clean one.
-// Every stain stays listed, in the order they landed (also their drawing
-// order).
+// The newest stains stay listed, in the order they landed (also their
+// drawing order).
 class ArenaPaint : public engine::Component {
  public:
+  // The list keeps at most this many stains, or a long stay in one arena (an
+  // online room) would gather them without end; the oldest leave the list
+  // first. Their paint stays on the parts.
+  static constexpr size_t kMaxStains = 512;
+
   std::vector<PaintStain> stains;
 
   // A stain whose entity sits (directly) on a part of this arena, with its

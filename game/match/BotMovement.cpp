@@ -2,6 +2,7 @@
 
 #include "engine/Runtime.h"
 #include "game/match/PlayerMovement.h"
+#include "game/online/PlayerMovementOnline.h"
 
 namespace game {
 
@@ -18,6 +19,7 @@ void BotMovement::Update() {
   switchGravityT -= runtime().time().DeltaTime();
   if (switchGravityT > 0.0f) return;
   if (PlayerMovement* character = entity().GetComponent<PlayerMovement>()) character->SwitchGravity();
+  if (PlayerMovementOnline* online = entity().GetComponent<PlayerMovementOnline>()) online->SwitchGravity();
   switchGravityT = runtime().random().Range(kNextAttemptMinSeconds, kNextAttemptMaxSeconds);
 }
 

@@ -10,6 +10,7 @@
 #include "game/match/PlayerCountManager.h"
 #include "game/match/PlayerMovement.h"
 #include "game/match/PlayerScoreText.h"
+#include "game/match/SpawnPoints.h"
 #include "game/services/AnalyticsGameDuration.h"
 
 namespace game {
@@ -20,8 +21,6 @@ constexpr float kInitialSpawnDelaySeconds = 0.3f;
 constexpr float kResultsDelaySeconds = 1.5f;
 constexpr float kRestartButtonDelaySeconds = 1.5f;
 constexpr float kClockLabelFromSeconds = 10.0f;
-constexpr int kSpawnSearchTries = 7;
-constexpr float kSpawnSearchStepUnits = 2.0f;
 constexpr float kSpawnClearanceUnits = 15.0f;
 
 bool Contains(const std::vector<int>& list, int value) {
@@ -123,25 +122,7 @@ engine::Routine DeathManager::WaitAndSpawnCharacter(int playerIndex, float waiti
 }
 
 std::vector<engine::Entity*> DeathManager::GetFurthestSpawnpoints(int tryCount, float minDistanceFromPlayers) {
-  std::vector<engine::Entity*> players = runtime().FindWithTag("Player");
-  std::vector<engine::Entity*> result;
-  for (const engine::Ref<engine::Entity>& ref : spawnPositions) {
-    engine::Entity* point = ref.get();
-    if (!point) continue;
-    const engine::Vec3 at = point->transform().Position();
-    bool clear = true;
-    for (engine::Entity* player : players) {
-      if (engine::Distance(at, player->transform().Position()) < minDistanceFromPlayers) {
-        clear = false;
-        break;
-      }
-    }
-    if (clear) result.push_back(point);
-  }
-  if (!result.empty()) return result;
-  if (tryCount < kSpawnSearchTries) return GetFurthestSpawnpoints(tryCount + 1, minDistanceFromPlayers - kSpawnSearchStepUnits);
-  if (spawnPositions.empty() || !spawnPositions.front()) return {};
-  return {spawnPositions.front().get()};
+  return FurthestSpawnPoints(runtime(), spawnPositions, tryCount, minDistanceFromPlayers);
 }
 
 void DeathManager::SpawnNewCharacter(int playerIndex, float waitingTime, bool isBot) {

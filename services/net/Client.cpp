@@ -903,6 +903,10 @@ bool Client::IsMine(ViewId viewId) const {
   return view->IsRoomObject() ? masterClient == localActor : view->owner == localActor;
 }
 
+std::uint64_t Client::BytesSent() const { return host == nullptr ? 0 : host->totalSentData; }
+
+std::uint64_t Client::BytesReceived() const { return host == nullptr ? 0 : host->totalReceivedData; }
+
 std::vector<ViewId> Client::Views() const {
   std::vector<ViewId> ids;
   ids.reserve(views.size());

@@ -135,6 +135,10 @@ class Client {
   std::uint64_t DroppedEvents() const { return droppedEvents; }
   // Joins that another node answered.
   std::uint64_t RedirectsFollowed() const { return redirectsFollowed; }
+  // UDP payload of the current connection, ENet's headers and resends
+  // included; 0 without one.
+  std::uint64_t BytesSent() const;
+  std::uint64_t BytesReceived() const;
 
  private:
   enum class State { Disconnected, Connecting, Handshaking, Connected, Disconnecting };

@@ -10,6 +10,7 @@
 
 #include "engine/ui/ColorPicker.h"
 #include "game/content/HeadlessMatch.h"
+#include "game/content/OnlinePlay.h"
 #include "game/content/StoredSettings.h"
 #include "game/match/DeathManager.h"
 #include "game/match/PlayerCountManager.h"
@@ -18,6 +19,8 @@
 #include "game/menu/ColorManager.h"
 #include "game/menu/MapSelectionButton.h"
 #include "game/menu/MapSelectionManager.h"
+#include "game/online/NetworkLeaveRoom.h"
+#include "game/online/OnlineRig.h"
 #include "tests/game/menu/MenuFixture.h"
 
 namespace game::content {
@@ -301,6 +304,54 @@ TEST(MenuScene, AStoreThatForbidsEveryArenaOpensWithAllOfThemAllowed) {
   ASSERT_TRUE(menu.Press("PlayButton"));
   menu.runtime.Step(MenuFixture::kFrameSeconds);
   EXPECT_NE(menu.runtime.ActiveSceneName(), kMenuScene);
+}
+
+TEST(MenuScene, TheOnlineEntryOpensTheOnlineArenaAndALostConnectionLeadsBackToTheMenu) {
+  OnlineRig rig;  // its room service only; the menu's game is the one device
+  MenuFixture menu;
+  // The command line's server wins over a setting that names none.
+  menu.prefs().SetString(kOnlineServerKey, "nowhere");
+  LocalRoomService::Ensure(menu.runtime).startOptions.server = "127.0.0.1:" + std::to_string(rig.Port());
+  menu.OpenMenuAndRun();
+  // The network needs real time to answer: frames at most ten times faster.
+  const auto stepUntil = [&](const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      menu.runtime.Step(MenuFixture::kFrameSeconds);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  };
+  const auto session = [&]() -> net::RoomSession* {
+    engine::Runtime::Scope scope(menu.runtime);
+    return net::RoomSession::instance.get();
+  };
+
+  ASSERT_TRUE(menu.Press("OnlineButton"));
+  ASSERT_TRUE(stepUntil([&] { return menu.runtime.ActiveSceneName() == OnlineSceneName(kOnlineArena); }));
+  ASSERT_TRUE(stepUntil([&] {
+    for (PlayerMovementOnline* c : menu.runtime.FindAll<PlayerMovementOnline>()) {
+      if (!c->IsBot() && c->playerID >= 0 && session() && c->View()->owner == session()->LocalActor()) return true;
+    }
+    return false;
+  }));
+  EXPECT_EQ(session()->EndpointPort(), rig.Port());
+
+  rig.Service().Stop();
+  NetworkLeaveRoom* leave = menu.runtime.FindFirst<NetworkLeaveRoom>();
+  ASSERT_NE(leave, nullptr);
+  ASSERT_TRUE(stepUntil([&] { return leave->messagePanel->ActiveSelf(); }));
+  EXPECT_EQ(leave->messageText->text, "Connection lost (server shutdown).");
+  engine::Button* back = leave->messagePanel->GetComponentInChildren<engine::Button>();
+  ASSERT_NE(back, nullptr);
+  {
+    engine::Runtime::Scope scope(menu.runtime);
+    ASSERT_TRUE(back->Press());
+  }
+  menu.runtime.StepFrames(2, MenuFixture::kFrameSeconds);
+  EXPECT_EQ(menu.runtime.ActiveSceneName(), kMenuScene);
+  EXPECT_EQ(menu.Text("PlayerCountText"), "1 Player");
 }
 
 }  // namespace

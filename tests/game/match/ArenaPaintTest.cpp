@@ -95,5 +95,27 @@ TEST(ArenaPaint, AStainWithNoSurfaceIsListedButStaysAnEntity) {
   EXPECT_TRUE(stain.entity().IsAlive());
 }
 
+TEST(ArenaPaint, KeepsTheNewestStainsOnlySoALongStayStaysSmall) {
+  engine::Runtime runtime;
+  engine::Entity& arena = runtime.CreateEntity("arena");
+  auto& paint = arena.AddComponent<ArenaPaint>();
+  std::vector<engine::Ref<engine::Entity>> landed;
+  auto land = [&](int order) {
+    engine::Entity& stain = runtime.CreateEntity("stain");
+    stain.SetParent(&arena);
+    auto& sprite = stain.AddComponent<engine::SpriteRenderer>();
+    sprite.sortingOrder = order;
+    landed.emplace_back(&stain);
+    paint.AddStain(stain, sprite);
+  };
+  const int total = static_cast<int>(ArenaPaint::kMaxStains) + 40;
+  for (int i = 0; i < total; ++i) land(i);
+  runtime.Step(0.02f);
+  EXPECT_EQ(paint.stains.size(), ArenaPaint::kMaxStains);
+  EXPECT_EQ(paint.stains.front().drawingOrder, 40);
+  EXPECT_EQ(paint.stains.back().drawingOrder, total - 1);
+  for (const engine::Ref<engine::Entity>& stain : landed) EXPECT_FALSE(stain) << "every stain's entity is freed";
+}
+
 }  // namespace
 }  // namespace game
