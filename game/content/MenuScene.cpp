@@ -605,9 +605,10 @@ void BuildMenu(engine::Runtime& rt, const std::vector<MenuArena>& arenas) {
              });
   BuildRatingPrompt(rt, kServicePanelOrder);
   // The remote switch of online play reads the remote settings from the
-  // menu's start; the Online button is not yet handed to it, so it opens
-  // and closes nothing so far.
-  BuildOnlineSwitch(rt, {});
+  // menu's start and shows or hides the Online button by them.
+  std::vector<engine::Entity*> onlineEntries;
+  if (engine::Entity* online = rt.FindByName("OnlineButton")) onlineEntries.push_back(online);
+  BuildOnlineSwitch(rt, onlineEntries);
   BuildInfoPanel(rt, "Update_Topic", "Watch and unlock", "Two arenas and four colours wait\nbehind a short video.",
                  kServicePanelOrder);
 }

@@ -362,7 +362,9 @@ RemoteOnlineModeActive& BuildOnlineSwitch(engine::Runtime& rt, const std::vector
   // Online play is there unless the remote settings say otherwise.
   online.defaultOnlineModeActive = true;
   for (engine::Entity* entry : onlineEntries) {
-    engine::Entity& holder = Node(rt, "OnlineEntry");
+    // The holder takes the entry's place among its screen's entities, so the
+    // entry still comes and goes with that screen.
+    engine::Entity& holder = Node(rt, "OnlineEntry", entry->transform().Parent());
     entry->SetParent(&holder);
     OpenCloseAnimator(holder, {RefTo(*entry)}, {});
     online.objectsToEnableOrDisable.emplace_back(&holder);

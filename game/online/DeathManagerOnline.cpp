@@ -11,6 +11,8 @@
 #include "game/online/PlayerCountManagerOnline.h"
 #include "game/online/PlayerMovementOnline.h"
 #include "game/online/PlayerScoreTextOnline.h"
+#include "game/services/AdsManager.h"
+#include "game/services/AnalyticsGameDuration.h"
 #include "services/net/NetworkView.h"
 #include "services/net/RoomSession.h"
 
@@ -22,6 +24,8 @@ constexpr float kInitialBotDelaySeconds = 0.3f;
 constexpr float kBotCheckSeconds = 2.0f;
 constexpr float kBotSpawnDelaySeconds = 1.0f;
 constexpr float kRestartButtonDelaySeconds = 1.5f;
+// The end of an online game is the one moment an interstitial is asked for.
+constexpr float kInterstitialDelaySeconds = 1.0f;
 constexpr float kSpawnClearanceUnits = 15.0f;
 // The bot check: a bot whenever the room is thin, sometimes when it is not.
 constexpr int kFewBots = 3;
@@ -288,6 +292,13 @@ void DeathManagerOnline::EndGame() {
   for (BotMovement_Online* bot : rt.FindAll<BotMovement_Online>()) bot->SetEnabled(false);
   if (gameOverPlaylist) gameOverPlaylist->SetActive(true);
   if (restartButton) StartRoutine(WaitAndActivateRestartButton());
+  StartRoutine(WaitAndShowInterstitial());
+  if (AnalyticsGameDuration* duration = rt.FindFirst<AnalyticsGameDuration>()) duration->EndTime();
+}
+
+engine::Routine DeathManagerOnline::WaitAndShowInterstitial() {
+  co_await engine::WaitSeconds(kInterstitialDelaySeconds);
+  if (AdsManager* ads = AdsManager::Instance.get()) ads->ShowInterstitial();
 }
 
 engine::Routine DeathManagerOnline::WaitAndActivateRestartButton() {

@@ -82,6 +82,7 @@ class DeathManagerOnline : public net::NetworkBehaviour {
   void RefreshSpawnPositions();
   void RunBotCheck();
   engine::Routine WaitAndActivateRestartButton();
+  engine::Routine WaitAndShowInterstitial();
   bool IsLive() const { return !inert_; }
 
   engine::Ref<net::NetworkView> myView_;

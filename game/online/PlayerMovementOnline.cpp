@@ -20,6 +20,7 @@
 #include "game/online/PlayerControlButtonOnline.h"
 #include "game/online/PlayerScoreTextOnline.h"
 #include "game/online/ReturnToMenuText.h"
+#include "game/services/AdsManager.h"
 #include "services/net/NetworkView.h"
 #include "services/net/RoomSession.h"
 
@@ -518,6 +519,14 @@ void PlayerMovementOnline::ShowEndScore() {
     }
   }
   if (ReturnToMenuText* countdown = rt.FindFirst<ReturnToMenuText>()) countdown->StartCountdown();
+  StartRoutine(WaitAndShowInterstitial());
+}
+
+engine::Routine PlayerMovementOnline::WaitAndShowInterstitial() {
+  // A player who is out sees the score first; the ad comes while the way
+  // back to the menu counts down.
+  co_await engine::WaitSeconds(2.0f);
+  if (AdsManager* ads = AdsManager::Instance.get()) ads->ShowInterstitial();
 }
 
 }  // namespace game

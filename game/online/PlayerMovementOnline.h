@@ -114,6 +114,7 @@ class PlayerMovementOnline : public engine::Component {
   void PlayState(const char* stateName);
   void SetRenderersEnabled(bool enabled);
   void ShowEndScore();
+  engine::Routine WaitAndShowInterstitial();
 
   engine::Ref<net::NetworkView> myView_;
   bool playerIdApplied_ = false;

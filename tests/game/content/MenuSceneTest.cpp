@@ -328,6 +328,10 @@ TEST(MenuScene, TheOnlineEntryOpensTheOnlineArenaAndALostConnectionLeadsBackToTh
     return net::RoomSession::instance.get();
   };
 
+  // The remote online switch opens the entry a second after the menu
+  // starts (with no remote settings, online play is on).
+  EXPECT_FALSE(menu.Press("OnlineButton"));
+  menu.Run(1.1f);
   ASSERT_TRUE(menu.Press("OnlineButton"));
   ASSERT_TRUE(stepUntil([&] { return menu.runtime.ActiveSceneName() == OnlineSceneName(kOnlineArena); }));
   ASSERT_TRUE(stepUntil([&] {

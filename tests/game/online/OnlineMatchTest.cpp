@@ -20,6 +20,8 @@
 #include "game/online/PlayerKillAreaOnline.h"
 #include "game/online/PlayerControlButtonOnline.h"
 #include "game/online/PlayerScoreTextOnline.h"
+#include "game/services/AdsManager.h"
+#include "services/ads/HouseAds.h"
 
 namespace game {
 namespace {
@@ -262,11 +264,20 @@ TEST(OnlineMatch, APlayerOutOfLivesSeesTheScoreThenCountsDownBackToTheMenu) {
   const int seat = b.Own()->playerID;
   const net::ViewId view = b.Own()->View()->viewId;
   ASSERT_EQ(b.Match()->livesLeft[static_cast<size_t>(seat)], 1);
+  // The device's ad front, with house ads ready a second after they load.
+  services::HouseAdSettings adSettings;
+  adSettings.loadSeconds = 0.5f;
+  auto ownedAds = std::make_unique<services::HouseAds>(b.runtime, adSettings, 11);
+  services::HouseAds& ads = *ownedAds;
+  b.runtime.AddService(std::move(ownedAds));
+  b.runtime.CreateEntity("AdsManager").AddComponent<AdsManager>().interstitialID = "house-interstitial";
+  rig.Seconds(1.0f);
 
   BotCatches(a, seat);
   engine::Entity* endText = b.runtime.FindByName("EndscoreText");
   ASSERT_TRUE(rig.StepUntil([&] { return !endText->GetComponent<engine::TextLabel>()->text.empty(); }, 5.0f));
   EXPECT_EQ(endText->GetComponent<engine::TextLabel>()->text, "You scored 0 points!");
+
   EXPECT_TRUE(b.runtime.FindWithTag("EndscorePanel").front()->GetComponent<engine::Animator>()->GetBool("isOpen"));
   EXPECT_FALSE(b.runtime.FindFirst<PlayerControlButtonOnline>()->myButton->interactable);
   // The other device keeps the character hidden and shows no end screen.
@@ -275,8 +286,11 @@ TEST(OnlineMatch, APlayerOutOfLivesSeesTheScoreThenCountsDownBackToTheMenu) {
 
   std::set<std::string> shown;
   engine::TextLabel* countdown = b.runtime.FindByName("ReturnToMenuText")->GetComponent<engine::TextLabel>();
+  const double endShownAt = b.runtime.time().GameTime();
+  double adShownAt = -1.0;
   ASSERT_TRUE(rig.StepUntil(
       [&] {
+        if (adShownAt < 0.0 && ads.OpenCard()) adShownAt = b.runtime.time().GameTime();
         if (b.runtime.ActiveSceneName() == content::kMenuScene) return true;
         shown.insert(countdown->text);
         return false;
@@ -284,6 +298,11 @@ TEST(OnlineMatch, APlayerOutOfLivesSeesTheScoreThenCountsDownBackToTheMenu) {
       11.0f));
   EXPECT_THAT(shown, ::testing::IsSupersetOf({"Back to menu in 9", "Back to menu in 5", "Back to menu in 1",
                                               "Back to menu in 0"}));
+  // The interstitial came 2 s after the score, over the countdown, and the
+  // way back to the menu did not wait for it.
+  EXPECT_NEAR(adShownAt - endShownAt, 2.0, 0.1);
+  ASSERT_NE(ads.OpenCard(), nullptr);
+  EXPECT_EQ(ads.OpenCard()->kind, services::HouseAdKind::Interstitial);
   EXPECT_FALSE(b.Session().IsConnected());
   ASSERT_TRUE(rig.StepUntil([&] { return a.ByView(view) == nullptr; }, 2.0f));
 }
