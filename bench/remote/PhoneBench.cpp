@@ -35,6 +35,7 @@
 
 #include "BrowserPhones.h"
 #include "WebSocketPeer.h"
+#include "bench/FlipTiming.h"
 #include "engine/Runtime.h"
 #include "engine/input/SeatRegistry.h"
 #include "engine/remote/PhoneSeats.h"
@@ -71,23 +72,9 @@ double Percentile(std::vector<double> v, double p) {
   return v[i];
 }
 
-game::PlayerMovement* CharacterOf(engine::Runtime& rt, int seat) {
-  for (game::PlayerMovement* c : rt.FindAll<game::PlayerMovement>()) {
-    if (c->playerID == seat && !c->isDead) return c;
-  }
-  return nullptr;
-}
-
-bool CanFlip(const game::PlayerMovement* c) { return c && c->isGrounded && c->canMove && c->isFree && !c->isDead; }
-
-// Times every physics step, for the wait from a flip to the step that moves it.
-class StepClock : public engine::Component {
- public:
-  std::function<void()> onStep;
-  void FixedUpdate() override {
-    if (onStep) onStep();
-  }
-};
+using bench::CanFlip;
+using bench::CharacterOfSeat;
+using bench::StepClock;
 
 // A game on the real clock with the phones' server on loopback, in the hall
 // with ten seats and a match long enough to outlast the run.
@@ -137,7 +124,7 @@ struct Game {
       if (!game::content::InitialSpawnFinished(rt)) continue;
       bool people = true;
       for (int seat = 0; seat < kSeats; ++seat) {
-        const game::PlayerMovement* c = CharacterOf(rt, seat);
+        const game::PlayerMovement* c = CharacterOfSeat(rt, seat);
         people = people && c && !c->isBot;
       }
       if (!people) continue;
@@ -259,7 +246,7 @@ int Latency(int presses) {
     // Heard after the seat's control has called SwitchGravity.
     Seat& s = seats[static_cast<size_t>(press.seat)];
     if (!s.tapped || s.flipMs >= 0.0 || s.refused) return;
-    const game::PlayerMovement* c = CharacterOf(rt, press.seat);
+    const game::PlayerMovement* c = CharacterOfSeat(rt, press.seat);
     if (c && c == s.who && c->gravitySwitched != s.before) {
       s.flipMs = EpochMs();
       s.arrivedMs = SteadyToEpochMs(press.timeSeconds);
@@ -310,7 +297,7 @@ int Latency(int presses) {
         s.readyAtMs = now + pause(random);
         continue;
       }
-      const game::PlayerMovement* c = CharacterOf(rt, seatOfPage[page]);
+      const game::PlayerMovement* c = CharacterOfSeat(rt, seatOfPage[page]);
       if (now < s.readyAtMs || !CanFlip(c) || !tapOrder.empty()) continue;
       s.tapped = true;
       s.who = c;

@@ -52,6 +52,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/FlipTiming.h"
 #include "engine/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/input/SeatRegistry.h"
@@ -93,12 +94,9 @@ double Percentile(std::vector<double> v, double p) {
   return v[i];
 }
 
-game::PlayerMovement* CharacterOfSeat(engine::Runtime& rt, int seat) {
-  for (game::PlayerMovement* c : rt.FindAll<game::PlayerMovement>()) {
-    if (c->playerID == seat && !c->isDead) return c;
-  }
-  return nullptr;
-}
+using bench::CanFlip;
+using bench::CharacterOfSeat;
+using bench::StepClock;
 
 // Paints `count` stains where rays from points of the arena meet its solid
 // parts, each a child of the part it lies on, as a paint bubble leaves it.
@@ -123,17 +121,6 @@ int PaintStains(engine::Runtime& rt, int count) {
   }
   return painted;
 }
-
-bool CanFlip(const game::PlayerMovement* c) { return c && c->isGrounded && c->canMove && c->isFree && !c->isDead; }
-
-// Times every physics step, for the wait from a flip to the step that moves it.
-class StepClock : public engine::Component {
- public:
-  std::function<void()> onStep;
-  void FixedUpdate() override {
-    if (onStep) onStep();
-  }
-};
 
 struct ClockPresses {
   std::vector<double> toFlipMs;

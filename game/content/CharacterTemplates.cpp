@@ -93,19 +93,7 @@ engine::Entity& BuildCharacter(engine::Runtime& rt) {
   engine::Entity& root = *parts.root;
   root.AddComponent<PlayerState>();
   auto& movement = root.AddComponent<PlayerMovement>();
-  movement.currentSpeed = kCharacterRunSpeed;
-  movement.gravity = kCharacterGravity;
-  movement.groundLayerMask = kGroundMask;
-  // Surfaces of every shape: follow the ground below, face the centre in the
-  // air and round convex corners.
-  movement.rotateTowardsGround = true;
-  movement.playerHitParticles = kHitParticlesTemplate;
-  movement.playerDeathParticles = kDeathParticlesTemplate;
-  movement.plusScoreTextTemplate = kPlusScoreTemplate;
-  movement.playerSpawnTextTemplate = kSpawnTextTemplate;
-  movement.groundCheck = parts.groundCheck;
-  movement.myKillArea = parts.killArea;
-  movement.shieldIndicatorParticles = parts.shieldIndicator;
+  SetUpCharacterMovement(movement, parts);
   SetCharacterSounds(rt, movement);
 
   root.AddComponent<BotMovement>();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "game/content/Layers.h"
 
 namespace engine {
 class Entity;
@@ -61,6 +62,25 @@ struct CharacterParts {
   engine::Entity* shieldIndicator = nullptr;  // inactive
 };
 CharacterParts BuildCharacterParts(engine::Runtime& runtime, const char* name);
+// Sets up a character's movement (PlayerMovement or PlayerMovementOnline)
+// alike in a local and an online match: run speed, fall, ground, effect
+// templates and the parts it moves with.
+template <class Movement>
+void SetUpCharacterMovement(Movement& movement, const CharacterParts& parts) {
+  movement.currentSpeed = kCharacterRunSpeed;
+  movement.gravity = kCharacterGravity;
+  movement.groundLayerMask = kGroundMask;
+  // Surfaces of every shape: follow the ground below, face the centre in the
+  // air and round convex corners.
+  movement.rotateTowardsGround = true;
+  movement.playerHitParticles = kHitParticlesTemplate;
+  movement.playerDeathParticles = kDeathParticlesTemplate;
+  movement.plusScoreTextTemplate = kPlusScoreTemplate;
+  movement.playerSpawnTextTemplate = kSpawnTextTemplate;
+  movement.groundCheck = parts.groundCheck;
+  movement.myKillArea = parts.killArea;
+  movement.shieldIndicatorParticles = parts.shieldIndicator;
+}
 // A child entity at a local position.
 engine::Entity& Child(engine::Runtime& runtime, engine::Entity& parent, const char* name, engine::Vec2 localPosition);
 

@@ -10,6 +10,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "game/match/BotMovement.h"
+#include "game/match/CharacterMotion.h"
 #include "game/match/DeathManager.h"
 #include "game/match/KillFeedManager.h"
 #include "game/match/PlayerControlButton.h"
@@ -24,8 +25,6 @@ namespace game {
 
 namespace {
 
-// Below this fall speed a switch is still allowed.
-constexpr float kMaxSwitchFallSpeed = 4.0f;          // units per second
 constexpr float kStuckCheckSeconds = 0.1f;
 // Float step times sum a hair past whole tenths (0.2 - 10 x 0.02 is not 0 in
 // floats); without the slack a check would slip one physics step late.
@@ -44,8 +43,6 @@ constexpr float kRespawnDelaySeconds = 1.0f;
 constexpr float kTeamMarkerAlpha = 0.15f;
 constexpr int kBotCatchPoints = 1;
 constexpr int kHumanCatchPoints = 3;
-
-float AngleTowards(engine::Vec2 from, engine::Vec2 to) { return engine::AngleDegrees(to - from); }
 
 engine::TextLabel* FirstLabel(engine::Entity& root) { return root.GetComponentInChildren<engine::TextLabel>(); }
 
@@ -71,7 +68,7 @@ void PlayerMovement::Start() {
   oldPosition = transform().Position();
 
   // Feet towards the centre, whatever the orientation options say.
-  transform().SetRotationDegrees(90.0f + AngleTowards(transform().Position().xy(), centerPoint));
+  transform().SetRotationDegrees(RotationTowardsCenterDegrees(transform().Position().xy(), centerPoint));
 
   engine::Runtime& rt = runtime();
   const int humans = PlayerCountManager::instance ? PlayerCountManager::instance->playerCount : 0;
@@ -107,61 +104,40 @@ void PlayerMovement::Start() {
 
 void PlayerMovement::FixedUpdate() {
   const float stepSeconds = runtime().time().FixedDeltaTime();
-  engine::PhysicsScene& physics = runtime().physics();
-
-  const engine::Vec2 feet = groundCheck ? groundCheck->transform().Position().xy() : transform().Position().xy();
-  isGrounded = physics.OverlapCircle(feet, groundRadius, groundLayerMask);
+  isGrounded = FeetOnGround(*this);
 
   CalculateRotation();
   if (!canMove) return;
 
   if (!isDead) {
-    transform().TranslateLocalAxes({std::min(currentSpeed, maxSpeed) * stepSeconds, 0.0f});
+    RunStep(*this, stepSeconds);
     CheckForStuckPlayer();
   }
-  if (isGrounded) {
-    gravityMoveSpeed = 0.0f;
-    wasGrounded = true;
-  } else {
-    gravityMoveSpeed += gravity * stepSeconds;
-  }
-  const engine::Vec2 fallDirection = gravitySwitched ? transform().Up() : Down();
-  transform().TranslateWorld(engine::Vec3{fallDirection * (gravityMoveSpeed * stepSeconds)});
+  FallStep(*this, stepSeconds);
 }
 
 void PlayerMovement::CalculateRotation() {
   const engine::Vec2 position = transform().Position().xy();
-  if (rotateTowardsCenter) transform().SetRotationDegrees(90.0f + AngleTowards(position, centerPoint));
+  if (rotateTowardsCenter) transform().SetRotationDegrees(RotationTowardsCenterDegrees(position, centerPoint));
   if (!rotateTowardsGround) return;
 
   engine::PhysicsScene& physics = runtime().physics();
   const engine::Vec2 right = transform().Right();
-  const engine::Vec2 rear = position - right * kGroundProbeSpreadUnits;
-  const engine::Vec2 front = position + right * kGroundProbeSpreadUnits;
   const engine::Vec2 probe = transform().localScale.y > 0.0f ? Down() : transform().Up();
-  // A pair of probes counts only when both hit, so the front one is not cast
-  // once the rear one has missed.
-  auto rearHit = physics.Raycast(rear, probe, kGroundProbeLengthUnits, groundLayerMask);
-  std::optional<engine::ColliderHit> frontHit;
-  if (rearHit) frontHit = physics.Raycast(front, probe, kGroundProbeLengthUnits, groundLayerMask);
-  if (!rearHit || !frontHit) {
-    // Both orientations probe upwards here, as the design has it.
-    rearHit = physics.Raycast(rear, transform().Up(), kGroundFallbackProbeLengthUnits, groundLayerMask);
-    if (!rearHit) return;
-    frontHit = physics.Raycast(front, transform().Up(), kGroundFallbackProbeLengthUnits, groundLayerMask);
-    if (!frontHit) return;
+  std::optional<engine::Vec2> span =
+      GroundSpan(physics, position, right, probe, kGroundProbeSpreadUnits, kGroundProbeLengthUnits, groundLayerMask);
+  // Both orientations probe upwards here, as the design has it.
+  if (!span) {
+    span = GroundSpan(physics, position, right, transform().Up(), kGroundProbeSpreadUnits,
+                      kGroundFallbackProbeLengthUnits, groundLayerMask);
   }
-  const engine::Vec2 span = frontHit->point - rearHit->point;
-  if (span.Length() < kMaxGroundSpanUnits) transform().SetRotationDegrees(engine::AngleDegrees(span));
+  if (!span) return;
+  if (span->Length() < kMaxGroundSpanUnits) transform().SetRotationDegrees(engine::AngleDegrees(*span));
 }
 
 void PlayerMovement::SwitchGravity() {
-  if (isDead || !canMove || !isFree) return;
-  if (!isGrounded && !wasGrounded) return;
-  if (!(gravityMoveSpeed < kMaxSwitchFallSpeed)) return;
-  gravitySwitched = !gravitySwitched;
-  transform().localScale.y = -transform().localScale.y;
-  wasGrounded = false;
+  if (!GravitySwitchAllowed(*this)) return;
+  MirrorGravity(*this);
   PlaySound(flipSoundTemplate);
 }
 
@@ -348,27 +324,11 @@ void PlayerMovement::DestroyPlayer() {
 
 void PlayerMovement::AddSpeed(float value, float time) { StartRoutine(AddSpeedAndTakeAwayAgain(value, time)); }
 
-engine::Routine PlayerMovement::AddSpeedAndTakeAwayAgain(float value, float time) {
-  currentSpeed += value;
-  co_await engine::WaitSeconds(time);
-  currentSpeed -= value;
-  if (currentSpeed < normalSpeed) currentSpeed = normalSpeed;
-}
+engine::Routine PlayerMovement::AddSpeedAndTakeAwayAgain(float value, float time) { return SpeedBoost(*this, value, time); }
 
 void PlayerMovement::AddShieldTime(float time) { StartRoutine(AddShieldTimeAndTakeAwayAgain(time)); }
 
-engine::Routine PlayerMovement::AddShieldTimeAndTakeAwayAgain(float time) {
-  isShielded = true;
-  shieldTime += time;
-  if (shieldIndicatorParticles) shieldIndicatorParticles->SetActive(true);
-  co_await engine::WaitSeconds(time);
-  shieldTime -= time;
-  if (shieldTime <= 0.0f) {
-    shieldTime = 0.0f;
-    isShielded = false;
-    if (shieldIndicatorParticles) shieldIndicatorParticles->SetActive(false);
-  }
-}
+engine::Routine PlayerMovement::AddShieldTimeAndTakeAwayAgain(float time) { return ShieldBoost(*this, time); }
 
 void PlayerMovement::TeleportPlayer(engine::Entity& teleportExit) {
   if (!canBeTeleported) return;

@@ -9,6 +9,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
+#include "game/match/CharacterMotion.h"
 #include "game/match/PlayerMovement.h"
 #include "game/match/StainBubble.h"
 #include "game/online/BotMovement_Online.h"
@@ -28,7 +29,6 @@ namespace game {
 
 namespace {
 
-constexpr float kMaxSwitchFallSpeed = 4.0f;       // units per second
 constexpr float kSwitchLockSeconds = 0.3f;
 constexpr float kGroundProbeSpreadUnits = 0.5f;
 constexpr float kGroundProbeLengthUnits = 2.5f;
@@ -121,42 +121,27 @@ void PlayerMovementOnline::FixedUpdate() {
     }
   }
 
-  const engine::Vec2 feet = groundCheck ? groundCheck->transform().Position().xy() : transform().Position().xy();
-  isGrounded = runtime().physics().OverlapCircle(feet, groundRadius, groundLayerMask);
+  isGrounded = FeetOnGround(*this);
   CalculateRotation();
   if (!canMove) return;
 
-  if (!isDead) transform().TranslateLocalAxes({std::min(currentSpeed, maxSpeed) * stepSeconds, 0.0f});
-  if (isGrounded) {
-    gravityMoveSpeed = 0.0f;
-    wasGrounded = true;
-  } else {
-    gravityMoveSpeed += gravity * stepSeconds;
-  }
-  const engine::Vec2 fallDirection = gravitySwitched ? transform().Up() : Down();
-  transform().TranslateWorld(engine::Vec3{fallDirection * (gravityMoveSpeed * stepSeconds)});
+  if (!isDead) RunStep(*this, stepSeconds);
+  FallStep(*this, stepSeconds);
 }
 
 void PlayerMovementOnline::CalculateRotation() {
   const engine::Vec2 position = transform().Position().xy();
-  const float towardsCenter = 90.0f + engine::AngleDegrees(centerPoint - position);
+  const float towardsCenter = RotationTowardsCenterDegrees(position, centerPoint);
   if (rotateTowardsCenter) transform().SetRotationDegrees(towardsCenter);
   if (!rotateTowardsGround) return;
   if (!isGrounded) {
     transform().SetRotationDegrees(towardsCenter);
     return;
   }
-  engine::PhysicsScene& physics = runtime().physics();
-  const engine::Vec2 right = transform().Right();
   const engine::Vec2 probe = transform().localScale.y > 0.0f ? Down() : transform().Up();
-  // Both probes must hit, so the front one is not cast once the rear one missed.
-  const auto rearHit = physics.Raycast(position - right * kGroundProbeSpreadUnits, probe, kGroundProbeLengthUnits,
-                                       groundLayerMask);
-  if (!rearHit) return;
-  const auto frontHit = physics.Raycast(position + right * kGroundProbeSpreadUnits, probe, kGroundProbeLengthUnits,
-                                        groundLayerMask);
-  if (!frontHit) return;
-  transform().SetRotationDegrees(engine::AngleDegrees(frontHit->point - rearHit->point));
+  const std::optional<engine::Vec2> span = GroundSpan(runtime().physics(), position, transform().Right(), probe,
+                                                      kGroundProbeSpreadUnits, kGroundProbeLengthUnits, groundLayerMask);
+  if (span) transform().SetRotationDegrees(engine::AngleDegrees(*span));
 }
 
 void PlayerMovementOnline::SetPlayerID(int id) {
@@ -179,8 +164,7 @@ net::RpcRefusal PlayerMovementOnline::ApplyPlayerID(int id) {
 }
 
 bool PlayerMovementOnline::GravityCanBeSwitched() const {
-  return !isDead && canMove && isFree && (isGrounded || wasGrounded) && gravityMoveSpeed < kMaxSwitchFallSpeed &&
-         gravityCanBeSwitched;
+  return GravitySwitchAllowed(*this) && gravityCanBeSwitched;
 }
 
 void PlayerMovementOnline::SwitchGravity() {
@@ -197,9 +181,7 @@ engine::Routine PlayerMovementOnline::LockGravitySwitch() {
 }
 
 net::RpcRefusal PlayerMovementOnline::RPCSwitchGravity() {
-  gravitySwitched = !gravitySwitched;
-  transform().localScale.y = -transform().localScale.y;
-  wasGrounded = false;
+  MirrorGravity(*this);
   return net::kAccepted;
 }
 
@@ -225,24 +207,10 @@ net::RpcRefusal PlayerMovementOnline::RPCSendPositionUpdate(engine::Vec3 pos, en
 }
 
 engine::Routine PlayerMovementOnline::AddSpeedAndTakeAwayAgain(float value, float time) {
-  currentSpeed += value;
-  co_await engine::WaitSeconds(time);
-  currentSpeed -= value;
-  if (currentSpeed < normalSpeed) currentSpeed = normalSpeed;
+  return SpeedBoost(*this, value, time);
 }
 
-engine::Routine PlayerMovementOnline::AddShieldTimeAndTakeAwayAgain(float time) {
-  isShielded = true;
-  shieldTime += time;
-  if (shieldIndicatorParticles) shieldIndicatorParticles->SetActive(true);
-  co_await engine::WaitSeconds(time);
-  shieldTime -= time;
-  if (shieldTime <= 0.0f) {
-    shieldTime = 0.0f;
-    isShielded = false;
-    if (shieldIndicatorParticles) shieldIndicatorParticles->SetActive(false);
-  }
-}
+engine::Routine PlayerMovementOnline::AddShieldTimeAndTakeAwayAgain(float time) { return ShieldBoost(*this, time); }
 
 void PlayerMovementOnline::KillOtherPlayer(int victimPlayerID, bool killedByBot) {
   net::NetworkView* view = myView_.get();
