@@ -53,8 +53,8 @@ void NetworkPositionInterpolation::OnWriteState(std::vector<net::Value>& values)
   const engine::Transform& t = transform();
   const engine::Vec3 p = t.localPosition;
   const engine::Quat q = engine::Quat::FromZDegrees(t.localRotationDegrees);
-  values.emplace_back(std::in_place_type<net::Vec3>, p.x, p.y, p.z);
-  values.emplace_back(std::in_place_type<net::Quat>, q.x, q.y, q.z, q.w);
+  values.emplace_back(net::Vec3{p.x, p.y, p.z});
+  values.emplace_back(net::Quat{q.x, q.y, q.z, q.w});
   // The writer's millisecond tick counter, wrapping; readers skip it.
   const double ms = std::fmod(runtime().time().RealTime() * 1000.0, 2147483647.0);
   values.emplace_back(std::in_place_type<std::int32_t>, static_cast<std::int32_t>(ms));
