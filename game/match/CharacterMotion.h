@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "engine/Math.h"
 #include "engine/Random.h"
@@ -107,6 +108,12 @@ engine::Routine ShieldBoost(Character& character, float seconds) {
     if (character.shieldIndicatorParticles) character.shieldIndicatorParticles->SetActive(false);
   }
 }
+
+// Puts up one of a character's texts (its seat at its spawn, the points of a
+// catch) from `textTemplate`: the template's first label shows `text` in
+// `color`. A template that makes nothing shows nothing.
+void ShowCharacterText(engine::Runtime& runtime, const std::string& textTemplate, engine::Vec3 position,
+                       float rotationDegrees, engine::Color color, const std::string& text);
 
 // A bot's waits between gravity switches, in seconds: a longer one first.
 float FirstBotSwitchWaitSeconds(engine::Random& random);

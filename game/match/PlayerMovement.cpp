@@ -44,8 +44,6 @@ constexpr float kTeamMarkerAlpha = 0.15f;
 constexpr int kBotCatchPoints = 1;
 constexpr int kHumanCatchPoints = 3;
 
-engine::TextLabel* FirstLabel(engine::Entity& root) { return root.GetComponentInChildren<engine::TextLabel>(); }
-
 }  // namespace
 
 engine::Vec2 PlayerMovement::Down() const { return -transform().Up(); }
@@ -81,13 +79,10 @@ void PlayerMovement::Start() {
     label->EnableText();
   }
   if (!playerSpawnTextTemplate.empty()) {
-    if (engine::Entity* spawnText = rt.Instantiate(playerSpawnTextTemplate, transform().Position(), 0.0f)) {
-      if (engine::TextLabel* label = FirstLabel(*spawnText)) {
-        label->color = ColorManager::instance ? ColorManager::instance->GetPlayerColorAndWhiteForBots(playerID)
-                                              : engine::Color::White();
-        label->text = "P" + std::to_string(playerID + 1);
-      }
-    }
+    ShowCharacterText(rt, playerSpawnTextTemplate, transform().Position(), 0.0f,
+                      ColorManager::instance ? ColorManager::instance->GetPlayerColorAndWhiteForBots(playerID)
+                                             : engine::Color::White(),
+                      "P" + std::to_string(playerID + 1));
   }
   if (PlayerCountManager::instance && PlayerCountManager::instance->isTeamGame) {
     teamID = playerID & 1;
@@ -193,13 +188,9 @@ engine::Routine PlayerMovement::WaitAndKillOtherPlayer() {
 
     engine::Runtime& rt = runtime();
     if (!plusScoreTextTemplate.empty()) {
-      if (engine::Entity* popup = rt.Instantiate(plusScoreTextTemplate, transform().Position(), transform().RotationDegrees())) {
-        if (engine::TextLabel* label = FirstLabel(*popup)) {
-          const PlayerColor* color = entity().GetComponent<PlayerColor>();
-          label->color = color ? color->myColor : engine::Color::White();
-          label->text = "+" + std::to_string(points);
-        }
-      }
+      const PlayerColor* color = entity().GetComponent<PlayerColor>();
+      ShowCharacterText(rt, plusScoreTextTemplate, transform().Position(), transform().RotationDegrees(),
+                        color ? color->myColor : engine::Color::White(), "+" + std::to_string(points));
       if (StatisticsManager::Instance) StatisticsManager::Instance->IncreasePlayerScore(playerID, points);
     }
     if (StatisticsManager* stats = StatisticsManager::Instance.get()) {

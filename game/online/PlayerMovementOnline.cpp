@@ -49,8 +49,6 @@ const engine::Vec3 kHiddenPosition{100.0f, 0.0f, 0.0f};
 
 bool IsMaster() { return net::RoomSession::instance && net::RoomSession::instance->IsMasterClient(); }
 
-engine::TextLabel* FirstLabel(engine::Entity& root) { return root.GetComponentInChildren<engine::TextLabel>(); }
-
 }  // namespace
 
 engine::Vec2 PlayerMovementOnline::Down() const { return -transform().Up(); }
@@ -91,13 +89,10 @@ void PlayerMovementOnline::Start() {
     label->EnableText();
   }
   if (!playerSpawnTextTemplate.empty()) {
-    if (engine::Entity* spawnText = rt.Instantiate(playerSpawnTextTemplate, transform().Position(), 0.0f)) {
-      if (engine::TextLabel* label = FirstLabel(*spawnText)) {
-        label->color = ColorManagerOnline::instance ? ColorManagerOnline::instance->GetPlayerColor(playerID)
-                                                    : engine::Color::White();
-        label->text = "P" + std::to_string(playerID + 1);
-      }
-    }
+    ShowCharacterText(rt, playerSpawnTextTemplate, transform().Position(), 0.0f,
+                      ColorManagerOnline::instance ? ColorManagerOnline::instance->GetPlayerColor(playerID)
+                                                   : engine::Color::White(),
+                      "P" + std::to_string(playerID + 1));
   }
 }
 
@@ -258,13 +253,9 @@ engine::Routine PlayerMovementOnline::WaitAndKillOtherPlayer() {
   if (victim && !victim->isFree) {
     const int points = victim->IsBot() ? kBotCatchPoints : kHumanCatchPoints;
     if (!plusScoreTextTemplate.empty()) {
-      engine::Entity* popup =
-          runtime().Instantiate(plusScoreTextTemplate, transform().Position(), transform().RotationDegrees());
-      if (engine::TextLabel* label = popup ? FirstLabel(*popup) : nullptr) {
-        const PlayerColorOnline* color = entity().GetComponent<PlayerColorOnline>();
-        label->color = color ? color->myColor : engine::Color::White();
-        label->text = "+" + std::to_string(points);
-      }
+      const PlayerColorOnline* color = entity().GetComponent<PlayerColorOnline>();
+      ShowCharacterText(runtime(), plusScoreTextTemplate, transform().Position(), transform().RotationDegrees(),
+                        color ? color->myColor : engine::Color::White(), "+" + std::to_string(points));
       if (DeathManagerOnline* match = DeathManagerOnline::instance.get()) match->RPCIncreasePlayerScore(playerID, points);
     }
     if (!victim->isDead) victim->CaughtForGood(*this);
