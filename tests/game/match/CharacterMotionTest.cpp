@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "engine/Entity.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/TextLabel.h"
 #include "game/content/Content.h"
 #include "game/content/Layers.h"
 
@@ -146,6 +149,35 @@ TEST(CharacterMotion, FeetFaceTheCentreFromEverySide) {
   EXPECT_NEAR(turn({0.0f, -5.0f}), 180.0f, 1e-4f);
   EXPECT_NEAR(turn({5.0f, 0.0f}), 270.0f, 1e-4f);
   EXPECT_NEAR(turn({-5.0f, 0.0f}), 90.0f, 1e-4f);
+}
+
+TEST(CharacterMotion, PutsUpACharactersTextInItsTemplatesFirstLabelAndNothingWithoutOne) {
+  engine::Runtime rt;
+  rt.log().SetEchoToStderr(false);
+  rt.RegisterTemplate("Popup", [](engine::Runtime& r) -> engine::Entity& {
+    engine::Entity& root = r.CreateEntity("popup");
+    engine::Entity& child = r.CreateEntity("text");
+    child.SetParent(&root, false);
+    child.AddComponent<engine::TextLabel>();
+    return root;
+  });
+  rt.RegisterTemplate("Bare", [](engine::Runtime& r) -> engine::Entity& { return r.CreateEntity("bare"); });
+
+  const engine::Color red{1.0f, 0.0f, 0.0f, 1.0f};
+  ShowCharacterText(rt, "Popup", {2.0f, 3.0f, 0.0f}, 45.0f, red, "+3");
+  ShowCharacterText(rt, "Bare", {0.0f, 0.0f, 0.0f}, 0.0f, red, "P1");
+  ShowCharacterText(rt, "NoSuchTemplate", {0.0f, 0.0f, 0.0f}, 0.0f, red, "P2");
+  rt.Step(kStepSeconds);
+
+  const std::vector<engine::TextLabel*> labels = rt.FindAll<engine::TextLabel>();
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_EQ(labels[0]->text, "+3");
+  EXPECT_EQ(labels[0]->color, red);
+  const engine::Entity* popup = rt.FindByName("popup");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->transform().Position().xy(), (Vec2{2.0f, 3.0f}));
+  EXPECT_NEAR(popup->transform().RotationDegrees(), 45.0f, 1e-4f);
+  EXPECT_NE(rt.FindByName("bare"), nullptr);
 }
 
 TEST(CharacterMotion, DrawsABotsFirstWaitLongerThanItsLaterOnes) {
