@@ -11,34 +11,34 @@ namespace game {
 
 
 // On a character's view.
-inline constexpr net::RpcSpec kApplyPlayerID{"ApplyPlayerID", net::RpcTarget::AllBuffered, net::RpcSender::Controller};
-inline constexpr net::RpcSpec kRPCSwitchGravity{"RPCSwitchGravity", net::RpcTarget::AllBuffered, net::RpcSender::Controller};
-inline constexpr net::RpcSpec kRPCSendSpeedUpdate{"RPCSendSpeedUpdate", net::RpcTarget::Others, net::RpcSender::MasterClient};
-inline constexpr net::RpcSpec kRPCSendPositionUpdate{"RPCSendPositionUpdate", net::RpcTarget::Others, net::RpcSender::MasterClient};
-inline constexpr net::RpcSpec kUpdatePositionRoationScale{"UpdatePositionRoationScale", net::RpcTarget::Others,
+inline constexpr net::RpcDescriptor kApplyPlayerID{"ApplyPlayerID", net::RpcTarget::AllBuffered, net::RpcSender::Controller};
+inline constexpr net::RpcDescriptor kRPCSwitchGravity{"RPCSwitchGravity", net::RpcTarget::AllBuffered, net::RpcSender::Controller};
+inline constexpr net::RpcDescriptor kRPCSendSpeedUpdate{"RPCSendSpeedUpdate", net::RpcTarget::Others, net::RpcSender::MasterClient};
+inline constexpr net::RpcDescriptor kRPCSendPositionUpdate{"RPCSendPositionUpdate", net::RpcTarget::Others, net::RpcSender::MasterClient};
+inline constexpr net::RpcDescriptor kUpdatePositionRoationScale{"UpdatePositionRoationScale", net::RpcTarget::Others,
                                                      net::RpcSender::MasterClient};
-inline constexpr net::RpcSpec kRPCKillOtherPlayer{"RPCKillOtherPlayer", net::RpcTarget::AllViaServer, net::RpcSender::MasterClient};
+inline constexpr net::RpcDescriptor kRPCKillOtherPlayer{"RPCKillOtherPlayer", net::RpcTarget::AllViaServer, net::RpcSender::MasterClient};
 // Every device sends it during a catch; a receiver acts on another device's
 // only while the character is held, and lets it pass unused otherwise.
-inline constexpr net::RpcSpec kRPCInterruptPlayer{"RPCInterruptPlayer", net::RpcTarget::All, net::RpcSender::Anyone};
-inline constexpr net::RpcSpec kRPCLetPlayerFree{"RPCLetPlayerFree", net::RpcTarget::All, net::RpcSender::MasterClient};
+inline constexpr net::RpcDescriptor kRPCInterruptPlayer{"RPCInterruptPlayer", net::RpcTarget::All, net::RpcSender::Anyone};
+inline constexpr net::RpcDescriptor kRPCLetPlayerFree{"RPCLetPlayerFree", net::RpcTarget::All, net::RpcSender::MasterClient};
 // Every device sends it a second after a human's death; a receiver acts on a
 // live one only once the character is caught for good or already hidden.
-inline constexpr net::RpcSpec kRPCKillPlayerTemporarily{"RPCKillPlayerTemporarily", net::RpcTarget::AllBufferedViaServer,
+inline constexpr net::RpcDescriptor kRPCKillPlayerTemporarily{"RPCKillPlayerTemporarily", net::RpcTarget::AllBufferedViaServer,
                                                    net::RpcSender::Anyone};
 
 // On the match controller's view.
-inline constexpr net::RpcSpec kRPCDecreasePlayerLife{"RPCDecreasePlayerLife", net::RpcTarget::AllBuffered,
+inline constexpr net::RpcDescriptor kRPCDecreasePlayerLife{"RPCDecreasePlayerLife", net::RpcTarget::AllBuffered,
                                                 net::RpcSender::MasterClient};
 // Sent by the device that created the seat's character; refused from any other.
-inline constexpr net::RpcSpec kRPCRefreshPlayerLives{"RPCRefreshPlayerLives", net::RpcTarget::AllBuffered, net::RpcSender::Anyone};
-inline constexpr net::RpcSpec kRPCSetPlayerLives{"RPCSetPlayerLives", net::RpcTarget::OthersBuffered, net::RpcSender::MasterClient};
-inline constexpr net::RpcSpec kRPCSetPlayerScores{"RPCSetPlayerScores", net::RpcTarget::OthersBuffered,
+inline constexpr net::RpcDescriptor kRPCRefreshPlayerLives{"RPCRefreshPlayerLives", net::RpcTarget::AllBuffered, net::RpcSender::Anyone};
+inline constexpr net::RpcDescriptor kRPCSetPlayerLives{"RPCSetPlayerLives", net::RpcTarget::OthersBuffered, net::RpcSender::MasterClient};
+inline constexpr net::RpcDescriptor kRPCSetPlayerScores{"RPCSetPlayerScores", net::RpcTarget::OthersBuffered,
                                              net::RpcSender::MasterClient};
 
 // On a pickup's view.
-inline constexpr net::RpcSpec kRPCCollectBonus{"RPCCollectBonus", net::RpcTarget::All, net::RpcSender::Anyone};
+inline constexpr net::RpcDescriptor kRPCCollectBonus{"RPCCollectBonus", net::RpcTarget::All, net::RpcSender::Anyone};
 // To the player who has just entered, from every device already there.
-inline constexpr net::RpcSpec kRPCSetSize{"RPCSetSize", net::RpcTarget::Player, net::RpcSender::Anyone};
+inline constexpr net::RpcDescriptor kRPCSetSize{"RPCSetSize", net::RpcTarget::Player, net::RpcSender::Anyone};
 
 }  // namespace game

@@ -17,26 +17,26 @@ ActorNumber NetworkView::Controller() const {
   return isRoomObject ? session->MasterClient() : owner;
 }
 
-void NetworkView::Register(const RpcSpec& spec, std::function<RpcRefusal(std::span<const Value>)> call) {
+void NetworkView::Register(const RpcDescriptor& procedure, std::function<RpcRefusal(std::span<const Value>)> call) {
   for (Handler& handler : handlers_) {
-    if (std::strcmp(handler.spec.name, spec.name) == 0) {
-      handler = {spec, std::move(call)};
+    if (std::strcmp(handler.procedure.name, procedure.name) == 0) {
+      handler = {procedure, std::move(call)};
       return;
     }
   }
-  handlers_.push_back({spec, std::move(call)});
+  handlers_.push_back({procedure, std::move(call)});
 }
 
-const RpcSpec* NetworkView::FindRpc(std::string_view name) const {
+const RpcDescriptor* NetworkView::FindRpc(std::string_view name) const {
   for (const Handler& handler : handlers_) {
-    if (name == handler.spec.name) return &handler.spec;
+    if (name == handler.procedure.name) return &handler.procedure;
   }
   return nullptr;
 }
 
 RpcRefusal NetworkView::Invoke(std::string_view name, std::span<const Value> args, const RpcCall& call) {
   for (const Handler& handler : handlers_) {
-    if (name != handler.spec.name) continue;
+    if (name != handler.procedure.name) continue;
     // A copy: the handler may register procedures, or destroy this entity.
     const auto run = handler.call;
     const RpcCall outer = currentCall_;
@@ -60,11 +60,11 @@ void NetworkView::Unbind() {
   session_.Reset();
 }
 
-bool NetworkView::Send(const RpcSpec& spec, ActorNumber toActor, std::span<const Value> values) {
+bool NetworkView::Send(const RpcDescriptor& procedure, ActorNumber toActor, std::span<const Value> values) {
   RoomSession* session = session_.get();
   if (viewId == 0 || session == nullptr) return false;
-  if (toActor != kNoActor) return session->SendRpcToPlayer(viewId, spec.name, toActor, values);
-  return session->SendRpc(viewId, spec.name, spec.target, values);
+  if (toActor != kNoActor) return session->SendRpcToPlayer(viewId, procedure.name, toActor, values);
+  return session->SendRpc(viewId, procedure.name, procedure.target, values);
 }
 
 void NetworkView::OnDestroy() {

@@ -44,9 +44,9 @@ class NetworkView : public engine::Component {
   // kAccepted or a refusal. Calls with other arguments are refused before
   // the method runs. A later registration of the same name replaces it.
   template <class C, class... Args>
-  void RegisterRpc(const RpcSpec& spec, C& target, RpcRefusal (C::*method)(Args...)) {
+  void RegisterRpc(const RpcDescriptor& procedure, C& target, RpcRefusal (C::*method)(Args...)) {
     engine::Ref<C> handle(target);
-    Register(spec, [handle, method](std::span<const Value> values) -> RpcRefusal {
+    Register(procedure, [handle, method](std::span<const Value> values) -> RpcRefusal {
       if (!MatchesArgs<Args...>(values)) return "wrong arguments";
       C* receiver = handle.get();
       if (receiver == nullptr) return kAccepted;  // its component is gone: nothing to do
@@ -55,18 +55,18 @@ class NetworkView : public engine::Component {
     });
   }
 
-  // Sends the procedure to the spec's target group. False when the view is
+  // Sends the procedure to its target group. False when the view is
   // not bound or the service refuses the call.
   template <class... Args>
-  bool Rpc(const RpcSpec& spec, const Args&... args) {
+  bool Rpc(const RpcDescriptor& procedure, const Args&... args) {
     const std::vector<Value> values = ToWireValues(args...);
-    return Send(spec, kNoActor, values);
+    return Send(procedure, kNoActor, values);
   }
   // Sends the procedure to one player only.
   template <class... Args>
-  bool RpcToPlayer(const RpcSpec& spec, ActorNumber actor, const Args&... args) {
+  bool RpcToPlayer(const RpcDescriptor& procedure, ActorNumber actor, const Args&... args) {
     const std::vector<Value> values = ToWireValues(args...);
-    return Send(spec, actor, values);
+    return Send(procedure, actor, values);
   }
 
   // The call being handled inside a receiving method; outside one, a call
@@ -74,7 +74,7 @@ class NetworkView : public engine::Component {
   const RpcCall& CurrentCall() const { return currentCall_; }
 
   // For the room session.
-  const RpcSpec* FindRpc(std::string_view name) const;
+  const RpcDescriptor* FindRpc(std::string_view name) const;
   RpcRefusal Invoke(std::string_view name, std::span<const Value> args, const RpcCall& call);
   void Bind(RoomSession& session, ViewId id, ActorNumber ownerActor, bool roomObject);
   void Unbind();
@@ -83,11 +83,11 @@ class NetworkView : public engine::Component {
 
  private:
   struct Handler {
-    RpcSpec spec;
+    RpcDescriptor procedure;
     std::function<RpcRefusal(std::span<const Value>)> call;
   };
-  void Register(const RpcSpec& spec, std::function<RpcRefusal(std::span<const Value>)> call);
-  bool Send(const RpcSpec& spec, ActorNumber toActor, std::span<const Value> values);
+  void Register(const RpcDescriptor& procedure, std::function<RpcRefusal(std::span<const Value>)> call);
+  bool Send(const RpcDescriptor& procedure, ActorNumber toActor, std::span<const Value> values);
 
   std::vector<Handler> handlers_;  // a few per view, searched by name
   engine::Ref<RoomSession> session_;

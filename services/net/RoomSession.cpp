@@ -334,11 +334,11 @@ void RoomSession::OnViewDestroyed(ViewId viewId) {
   if (!sceneView) runtime().Destroy(view->entity());
 }
 
-RpcRefusal RoomSession::CheckSender(const RpcSpec& spec, const NetworkView& view, const RpcCall& call) const {
+RpcRefusal RoomSession::CheckSender(const RpcDescriptor& procedure, const NetworkView& view, const RpcCall& call) const {
   // Who was master client when a replayed call was sent is not known here;
   // calls of a kind that is buffered are then taken as the room kept them.
-  const bool trustReplay = call.replayed && spec.Buffered();
-  switch (spec.sender) {
+  const bool trustReplay = call.replayed && procedure.Buffered();
+  switch (procedure.sender) {
     case RpcSender::Anyone:
       return kAccepted;
     case RpcSender::MasterClient:
@@ -355,17 +355,17 @@ RpcRefusal RoomSession::CheckSender(const RpcSpec& spec, const NetworkView& view
 void RoomSession::OnRpc(const RpcMessage& message) {
   NetworkView* view = FindView(message.viewId);
   if (view == nullptr) return Refuse(message.procedureName, message.sender, "a view not known here");
-  const RpcSpec* spec = view->FindRpc(message.procedureName);
-  if (spec == nullptr) return Refuse(message.procedureName, message.sender, "no such procedure on this view");
+  const RpcDescriptor* procedure = view->FindRpc(message.procedureName);
+  if (procedure == nullptr) return Refuse(message.procedureName, message.sender, "no such procedure on this view");
   RpcCall call;
   call.sender = message.sender;
   call.serverTimeSeconds = message.serverTimeSeconds;
   call.local = message.sender == LocalActor();
   call.replayed = !call.local && message.serverTimeSeconds < joinedAtServerSeconds_;
-  if (call.replayed && !spec->Buffered()) {
+  if (call.replayed && !procedure->Buffered()) {
     return Refuse(message.procedureName, message.sender, "buffered, though it never is");
   }
-  if (const RpcRefusal refusal = CheckSender(*spec, *view, call)) return Refuse(message.procedureName, message.sender, refusal);
+  if (const RpcRefusal refusal = CheckSender(*procedure, *view, call)) return Refuse(message.procedureName, message.sender, refusal);
   if (const RpcRefusal refusal = view->Invoke(message.procedureName, message.args, call)) {
     Refuse(message.procedureName, message.sender, refusal);
   }

@@ -147,7 +147,7 @@ class RoomSession : public engine::Component, private ClientListener {
   void BindView(NetworkView& view, ViewId viewId, ActorNumber owner, bool roomObject);
   void BindSceneViews();
   void UnbindAll();
-  RpcRefusal CheckSender(const RpcSpec& spec, const NetworkView& view, const RpcCall& call) const;
+  RpcRefusal CheckSender(const RpcDescriptor& procedure, const NetworkView& view, const RpcCall& call) const;
   void Refuse(std::string_view what, ActorNumber sender, std::string_view reason);
 
   std::unique_ptr<Client> client_;

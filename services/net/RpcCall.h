@@ -25,7 +25,7 @@ enum class RpcSender : std::uint8_t {
 // the target group its sender uses, and who may send it. A call of a kind
 // that is never buffered but arrives among the room's buffered calls on
 // joining was buffered by someone who should not have: it is refused.
-struct RpcSpec {
+struct RpcDescriptor {
   const char* name = "";
   RpcTarget target = RpcTarget::All;
   RpcSender sender = RpcSender::Anyone;

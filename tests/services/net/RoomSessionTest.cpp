@@ -20,11 +20,11 @@
 namespace net {
 namespace {
 
-constexpr RpcSpec kEverything{"Everything", RpcTarget::All, RpcSender::Anyone};
-constexpr RpcSpec kByAnyone{"ByAnyone", RpcTarget::Others, RpcSender::Anyone};
-constexpr RpcSpec kByMaster{"ByMaster", RpcTarget::Others, RpcSender::MasterClient};
-constexpr RpcSpec kByController{"ByController", RpcTarget::Others, RpcSender::Controller};
-constexpr RpcSpec kKeptByMaster{"KeptByMaster", RpcTarget::OthersBuffered, RpcSender::MasterClient};
+constexpr RpcDescriptor kEverything{"Everything", RpcTarget::All, RpcSender::Anyone};
+constexpr RpcDescriptor kByAnyone{"ByAnyone", RpcTarget::Others, RpcSender::Anyone};
+constexpr RpcDescriptor kByMaster{"ByMaster", RpcTarget::Others, RpcSender::MasterClient};
+constexpr RpcDescriptor kByController{"ByController", RpcTarget::Others, RpcSender::Controller};
+constexpr RpcDescriptor kKeptByMaster{"KeptByMaster", RpcTarget::OthersBuffered, RpcSender::MasterClient};
 
 // Receives every kind of argument, counts its calls and streams a number.
 class Probe : public NetworkBehaviour, public StateObserver {
