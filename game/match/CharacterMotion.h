@@ -6,7 +6,6 @@
 
 #include "engine/Math.h"
 #include "engine/Random.h"
-#include "engine/Routine.h"
 #include "engine/Runtime.h"
 #include "engine/physics/PhysicsScene.h"
 
@@ -84,23 +83,28 @@ void MirrorGravity(Character& character) {
   character.wasGrounded = false;
 }
 
-// Adds `value` to the speed for `seconds`; never leaves it below normal.
+// A speed boost: `value` more speed from its start; at its end the speed
+// never stays below normal. The component's routine waits in between.
 template <class Character>
-engine::Routine SpeedBoost(Character& character, float value, float seconds) {
+void BeginSpeedBoost(Character& character, float value) {
   character.currentSpeed += value;
-  co_await engine::WaitSeconds(seconds);
+}
+template <class Character>
+void EndSpeedBoost(Character& character, float value) {
   character.currentSpeed -= value;
   if (character.currentSpeed < character.normalSpeed) character.currentSpeed = character.normalSpeed;
 }
 
-// Shields the character for `seconds` more; the shield (and its particles)
-// goes once every boost has run out.
+// A shield boost of `seconds` more; the shield (and its particles) goes once
+// every boost has run out. The component's routine waits in between.
 template <class Character>
-engine::Routine ShieldBoost(Character& character, float seconds) {
+void BeginShieldBoost(Character& character, float seconds) {
   character.isShielded = true;
   character.shieldTime += seconds;
   if (character.shieldIndicatorParticles) character.shieldIndicatorParticles->SetActive(true);
-  co_await engine::WaitSeconds(seconds);
+}
+template <class Character>
+void EndShieldBoost(Character& character, float seconds) {
   character.shieldTime -= seconds;
   if (character.shieldTime <= 0.0f) {
     character.shieldTime = 0.0f;

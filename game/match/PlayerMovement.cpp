@@ -315,11 +315,19 @@ void PlayerMovement::DestroyPlayer() {
 
 void PlayerMovement::AddSpeed(float value, float time) { StartRoutine(AddSpeedAndTakeAwayAgain(value, time)); }
 
-engine::Routine PlayerMovement::AddSpeedAndTakeAwayAgain(float value, float time) { return SpeedBoost(*this, value, time); }
+engine::Routine PlayerMovement::AddSpeedAndTakeAwayAgain(float value, float time) {
+  BeginSpeedBoost(*this, value);
+  co_await engine::WaitSeconds(time);
+  EndSpeedBoost(*this, value);
+}
 
 void PlayerMovement::AddShieldTime(float time) { StartRoutine(AddShieldTimeAndTakeAwayAgain(time)); }
 
-engine::Routine PlayerMovement::AddShieldTimeAndTakeAwayAgain(float time) { return ShieldBoost(*this, time); }
+engine::Routine PlayerMovement::AddShieldTimeAndTakeAwayAgain(float time) {
+  BeginShieldBoost(*this, time);
+  co_await engine::WaitSeconds(time);
+  EndShieldBoost(*this, time);
+}
 
 void PlayerMovement::TeleportPlayer(engine::Entity& teleportExit) {
   if (!canBeTeleported) return;

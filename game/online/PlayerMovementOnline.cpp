@@ -202,10 +202,16 @@ net::RpcRefusal PlayerMovementOnline::RPCSendPositionUpdate(engine::Vec3 pos, en
 }
 
 engine::Routine PlayerMovementOnline::AddSpeedAndTakeAwayAgain(float value, float time) {
-  return SpeedBoost(*this, value, time);
+  BeginSpeedBoost(*this, value);
+  co_await engine::WaitSeconds(time);
+  EndSpeedBoost(*this, value);
 }
 
-engine::Routine PlayerMovementOnline::AddShieldTimeAndTakeAwayAgain(float time) { return ShieldBoost(*this, time); }
+engine::Routine PlayerMovementOnline::AddShieldTimeAndTakeAwayAgain(float time) {
+  BeginShieldBoost(*this, time);
+  co_await engine::WaitSeconds(time);
+  EndShieldBoost(*this, time);
+}
 
 void PlayerMovementOnline::KillOtherPlayer(int victimPlayerID, bool killedByBot) {
   net::NetworkView* view = myView_.get();
