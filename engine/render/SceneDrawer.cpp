@@ -878,39 +878,25 @@ struct PixelBox {
 
 void SceneDrawer::DrawWorldText(const TextLabel& t, const Visit& v) {
   if (t.text.empty()) return;
-  const float floorPixels = t.minHeightFraction * screen_.HeightPixels();
-  const float size = std::max(t.fontSize * view_.PixelsPerUnit(), floorPixels);
-  const int pixels = std::max(1, static_cast<int>(std::lround(size)));
-  const TextSource::Texture tex = text_->Get(t.text, pixels, static_cast<int>(std::lround(pixels * t.outlineFraction)));
-  if (tex.id < 0) return;
-  Color color = Mul(t.color, v.tint);
-  color.a *= v.alpha;
-  if (color.a <= 0.0f) return;
-  const Vec2 at = toPixels_.Apply(v.world.t);
-  const float w = static_cast<float>(tex.width) * std::fabs(v.scale.x);
-  const float h = static_cast<float>(tex.height) * std::fabs(v.scale.y);
-  float left = at.x - w / 2;
-  if (t.align == TextAlign::Left) left = at.x;
-  if (t.align == TextAlign::Right) left = at.x - w;
-  const Vec2 corners[4] = {{left, at.y + h / 2}, {left + w, at.y + h / 2}, {left + w, at.y - h / 2}, {left, at.y - h / 2}};
-  list_ = sceneList_;
-  items_ = &sceneItems_;
-  BeginItem(0, t.sortingOrder, tex.id);
-  QuadUv(corners, {0.0f, 0.0f}, {1.0f, 1.0f}, color);
-  EndItem();
+  DrawText(t, v, view_.PixelsPerUnit(), toPixels_.Apply(v.world.t), 0);
 }
 
 void SceneDrawer::DrawScreenText(const TextLabel& t, const Visit& v) {
   if (t.text.empty()) return;
+  DrawText(t, v, screen_.Scale(), screen_.ToPixels(t.entity().transform().Position().xy() + v.screenMove, t.anchor), 1);
+}
+
+// A label's letters at `at` (pixels), `pixelsPerPoint` to the font size and
+// never below the label's floor of the screen height, on the given layer.
+void SceneDrawer::DrawText(const TextLabel& t, const Visit& v, float pixelsPerPoint, Vec2 at, int layer) {
   const float floorPixels = t.minHeightFraction * screen_.HeightPixels();
-  const float size = std::max(t.fontSize * screen_.Scale(), floorPixels);
+  const float size = std::max(t.fontSize * pixelsPerPoint, floorPixels);
   const int pixels = std::max(1, static_cast<int>(std::lround(size)));
   const TextSource::Texture tex = text_->Get(t.text, pixels, static_cast<int>(std::lround(pixels * t.outlineFraction)));
   if (tex.id < 0) return;
   Color color = Mul(t.color, v.tint);
   color.a *= v.alpha;
   if (color.a <= 0.0f) return;
-  const Vec2 at = screen_.ToPixels(t.entity().transform().Position().xy() + v.screenMove, t.anchor);
   const float w = static_cast<float>(tex.width) * std::fabs(v.scale.x);
   const float h = static_cast<float>(tex.height) * std::fabs(v.scale.y);
   float left = at.x - w / 2;
@@ -919,7 +905,7 @@ void SceneDrawer::DrawScreenText(const TextLabel& t, const Visit& v) {
   const Vec2 corners[4] = {{left, at.y + h / 2}, {left + w, at.y + h / 2}, {left + w, at.y - h / 2}, {left, at.y - h / 2}};
   list_ = sceneList_;
   items_ = &sceneItems_;
-  BeginItem(1, t.sortingOrder, tex.id);
+  BeginItem(layer, t.sortingOrder, tex.id);
   QuadUv(corners, {0.0f, 0.0f}, {1.0f, 1.0f}, color);
   EndItem();
 }

@@ -151,6 +151,7 @@ class SceneDrawer {
   void DrawParticles(ParticleSystem& p, const Visit& v);
   void DrawWorldText(const TextLabel& t, const Visit& v);
   void DrawScreenText(const TextLabel& t, const Visit& v);
+  void DrawText(const TextLabel& t, const Visit& v, float pixelsPerPoint, Vec2 at, int layer);
   void DrawImage(const Image& image, const Visit& v);
   void DrawModuleGrid(const ModuleGrid& grid, const Visit& v);
   // A colour picker's square or hue bar filling the box (pixels), with the
