@@ -126,6 +126,9 @@ TEST(MenuWindow, APlayerSetsUpAMatchWithMouseAndKeysPlaysItAndComesBack) {
   std::filesystem::remove_all(d.dir);
   std::filesystem::create_directories(d.dir);
   const std::filesystem::path prefs = d.dir / "prefs.json";
+  // The news panel, which opens once 5 s into a first menu, is taken as read:
+  // on a slow machine it would otherwise come up over a step of the drive.
+  std::ofstream(prefs) << R"({"Update_Topic": 1})";
 
   // The X server picks a free display and says which once it listens.
   int fds[2];
